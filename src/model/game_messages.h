@@ -133,8 +133,8 @@ enum GameMessage : uint32_t
     MW_NEXT_CODE = 1247,         // (code, 0) the next command code
     MW_RESET_DISPLAY = 1251,     // (0, 0) reset the order display
     MW_SPECIAL_CHOICE = 1254,    // (packed hex, 0) choose among special troops at a hex
-    MW_INPUT_2 = 1258,           // (0, 0) input phase (2, 1)
-    MW_INPUT_8 = 1259,           // (0, 0) input phase (8, 1)
+    MW_RESULT_PRODUCTION = 1258, // (0, 0) reports command result PRODUCTION (2), flag 1
+    MW_RESULT_PLACEMENT = 1259,  // (0, 0) reports command result PLACEMENT (8), flag 1: a deployment click
 
     // --- Second names of senders that give a number their own meaning ---
     // The corps' app commands to the main window (SendCorpsAppCommand).

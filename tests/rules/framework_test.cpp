@@ -162,14 +162,14 @@ TEST(Framework, MainWindowNoticesAndWaits)
     KVORMainWindow win;
     App.m_mainwin = &win;
     g_seen.clear();
-    win.notifyAttack(1, 2, 3, 4); // no sub-window: nothing
+    win.notifyMapEffect(ov::rules::AttackNote{{1, 2}, {3, 4}}); // no sub-window: nothing
     EXPECT_TRUE(g_seen.empty());
     zqCEvent level;
     win.showLevelChange(1, 1, &level);
     EXPECT_EQ(level.wait(0), 0); // signalled at once
     Sub sub;
     win.setSubWindow(&sub);
-    win.notifyAttack(1, 2, 3, 4);
+    win.notifyMapEffect(ov::rules::AttackNote{{1, 2}, {3, 4}});
     win.showHex(7, 9);
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[0], std::make_pair(UINT(ov::MSG_ATTACK), uint64_t(2u << 16 | 1u)));

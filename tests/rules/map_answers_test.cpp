@@ -61,7 +61,6 @@ TEST(MapAnswers, EachAnswerHasItsWordsAndIsReadBackFromThem)
         {ShowHexAnswer{7, 9}, {MSG_SHOW_HEX, (9u << 16) | 7u, 0}},
         {ShowHexAnswer{-1, -1}, {MSG_SHOW_HEX, 0xFFFFFFFFu, 0}},
         {WeaponChoiceAnswer{2}, {REQ_WEAPON_CHOICE, 2, 0}},
-        {DamageAnswer{5, 6}, {MSG_DAMAGE, (6u << 16) | 5u, -1}},
     };
     for (const AnswerCase& c : cases) {
         const ScreenAnswerMessage words = ScreenAnswerToMessage(c.answer);

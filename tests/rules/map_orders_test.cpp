@@ -42,8 +42,8 @@ TEST(MapOrders, EachOrderHasItsWordsAndIsReadBackFromThem)
         {NextCodeOrder{107}, {MW_NEXT_CODE, 107, 0}},
         {ResetDisplayOrder{}, {MW_RESET_DISPLAY, 0, 0}},
         {SpecialChoiceOrder{5, 6}, {MW_SPECIAL_CHOICE, (6u << 16) | 5u, 0}},
-        {InputPhaseOrder{2}, {MW_INPUT_2, 0, 0}},
-        {InputPhaseOrder{8}, {MW_INPUT_8, 0, 0}},
+        {InputPhaseOrder{2}, {MW_RESULT_PRODUCTION, 0, 0}},
+        {InputPhaseOrder{8}, {MW_RESULT_PLACEMENT, 0, 0}},
     };
     for (const WordsCase& c : cases) {
         const MapOrderMessage words = MapOrderToMessage(c.order);

@@ -226,23 +226,23 @@ TEST_F(TurnPhaseSteps, ACorpsUnitsDeploymentTellsTheScreensInOrder)
             weapon = n;
     ASSERT_GE(weapon, 0);
     doc().sides().getSide(0).unitCapacity = 4;
-    std::vector<std::array<int, 3>> told;
-    const DeployNotice record = [&](uint32_t m, int s, int i) { told.push_back({int(m), s, i}); };
-    using Told = std::vector<std::array<int, 3>>;
+    using Told = std::vector<ScreenNote>;
+    Told told;
+    const DeployNotice record = [&](const ScreenNote& n) { told.push_back(n); };
 
     // Turn 1: the piece is announced before and after; no closing notice yet.
     doc().turn().phase().SetTurn(1);
     EXPECT_EQ(DeployCorpsUnit(doc(), -1, 4, 4, 0, weapon, 0, 0, false, record), 0);
-    EXPECT_EQ(told, (Told{{MSG_TROOP_DEPLOYED, 0, 0}, {MSG_TROOP_ADDED, 0, 0}}));
+    EXPECT_EQ(told, (Told{TroopDeployedNote{0, 0}, TroopAddedNote{0, 0}}));
 
     // After turn 1 the deployment ends with the battle-screen notice, even when it fails.
     told.clear();
     doc().turn().phase().SetTurn(2);
     EXPECT_EQ(DeployCorpsUnit(doc(), -1, 4, 4, 0, weapon, 0, 0, false, record), 1);
-    EXPECT_EQ(told, (Told{{MSG_TROOP_DEPLOYED, 0, 1}, {MSG_BATTLE_DIALOG, -1, -1}, {MSG_TROOP_ADDED, 0, 1}}));
+    EXPECT_EQ(told, (Told{TroopDeployedNote{0, 1}, DeploymentOverNote{}, TroopAddedNote{0, 1}}));
     told.clear();
     EXPECT_EQ(DeployCorpsUnit(doc(), -1, 4, 4, 0, 29999, 0, 0, false, record), -1);
-    EXPECT_EQ(told, (Told{{MSG_BATTLE_DIALOG, -1, -1}}));
+    EXPECT_EQ(told, (Told{DeploymentOverNote{}}));
     told.clear();
     doc().turn().phase().SetTurn(1);
     EXPECT_EQ(DeployCorpsUnit(doc(), -1, 4, 4, 0, 29999, 0, 0, false, record), -1);

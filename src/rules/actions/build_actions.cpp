@@ -89,7 +89,7 @@ bool buildPillbox(KVORDocument& doc, ScreenLink& link, const ActionSettings& set
     doc.map().addPillbox(PillboxRecord{t.col, t.row, land.landValue1, land.landValue1});
     t.UseEngineeringSupplies(doc, 2);
     MarkHexDirty(doc, t.col, t.row);
-    link.notify(MSG_BUILT, int((uint32_t(t.row) << 16) | t.col), 0);
+    Notify(link, BuiltNote{{t.col, t.row}});
     return true;
 }
 

@@ -87,7 +87,7 @@ void KVORTroopDestroyAction::spend(int slot)
 void KVORTroopDestroyAction::impactNotice(SpecialActionEnv& env, int col, int row, int flag)
 {
     if (isDisplayOn(env.settings) && env.settings.bombAnimation)
-        env.link.notify(MSG_STRAY_IMPACT, SpecialPack(col, row), flag);
+        Notify(env.link, StrayImpactNote{{col, row}, flag});
 }
 
 void KVORTroopDestroyAction::loseGroundTroop(int col, int row, int gCode, int gTroop, SpecialActionEnv& env)

@@ -144,7 +144,7 @@ void KVORTroopBuildBridgeAction::execute(int a, int b, SpecialActionEnv& env)
     t.UseEngineeringSupplies(doc_, 3);
     SetMapChangedFlag(doc_, 1);
     MarkHexDirty(doc_, bridge.col, bridge.row);
-    env.link.notify(MSG_BRIDGE_MARK, SpecialPack(bridge.col, bridge.row), 0);
+    Notify(env.link, BridgeMarkNote{{bridge.col, bridge.row}});
 }
 
 // --- Repair ---

@@ -439,7 +439,7 @@ struct ActionRun
                                 (r.HasTroop(1) && IsHumanSide(doc, d.side)));
         state.realFightSent = false;
         if (show) {
-            link.notify(MSG_ATTACK, int(PackHex(a.column, a.row)), int(PackHex(d.column, d.row)));
+            Notify(link, AttackNote{{a.column, a.row}, {d.column, d.row}});
             if (realFightDisplay && (r.HasTroop(1) || beganAsHex)) {
                 ZezoZovevRecord& z = state.lastRealFight;
                 z = ZezoZovevRecord{};
@@ -459,12 +459,11 @@ struct ActionRun
                 }
             }
             if (settings.mapEffects && result.splashed)
-                link.notify(MSG_SPLASH, int(PackHex(d.column, d.row)), 0);
+                Notify(link, SplashNote{{d.column, d.row}});
             for (const SplashResult& s : splash)
                 if (settings.mapEffects)
-                    link.notify(
-                        MSG_DAMAGE,
-                        int(PackHex(Troop(doc, s.code, s.troop).col, Troop(doc, s.code, s.troop).row)), -1);
+                    Notify(link,
+                           DamageNote{{Troop(doc, s.code, s.troop).col, Troop(doc, s.code, s.troop).row}});
             // The attack-end note (kind 4) of the main pair comes once, before
             // the first destroyed half is shown.
             bool endNoted = false;
@@ -479,8 +478,7 @@ struct ActionRun
                     (r.HasTroop(n) && r.CountMembersAfter(n) == 0) || (n == 0 && r.selfDestruct == 1);
                 if (destroyed && settings.mapEffects) {
                     noteEnd();
-                    link.notify(MSG_DESTROYED, int(PackHex(h.column, h.row)),
-                                (h.troop << 16) | (h.sideCode & 0xFFFF));
+                    Notify(link, DestroyedNote{{h.column, h.row}, h.sideCode, h.troop});
                 }
             }
             if (settings.mapEffects) {
@@ -592,7 +590,7 @@ ActionResult executeAction(KVORDocument& doc, BattleForecastRecord& action, Acti
     state.actionRunning = false;
     KeepFinishedBattle(action);
     action = saved;
-    link.notify(MSG_ACTION_OVER, 0, 0);
+    Notify(link, ActionOverNote{});
     // The result may show again: the thread goes on once it has gone (or the game stops).
     YieldWhileBusy(doc, [] { return IsForecastUp(); });
     NotifyDestroyedOccurrences(doc, action, link);

@@ -118,7 +118,7 @@ void strikeMissile(KVORDocument& doc, ActionState& state, ScreenLink& link, cons
         doc.setHexTroop(m.col, m.row, w->GetLayer(), 0, 0);
     MarkHexDirty(doc, col, row);
     if (doc.turn().phase().GetPhase() != turnphase::COMMANDS)
-        link.notify(MSG_DAMAGE, int((uint32_t(row) << 16) | uint32_t(col & 0xFFFF)), -1);
+        Notify(link, DamageNote{{col, row}});
     m = TroopRecord();
     if (doc.hasTreatyWithHexOwner(side, col, row)) {
         int owner = doc.map().getHex(col, row).owner1 - 1;
@@ -134,15 +134,10 @@ bool MissileAlive(const TroopRecord& m)
     return m.presence == 1 && m.CountMembers() > 0;
 }
 
-int MissilePack(HexPos p)
-{
-    return int((uint32_t(p.row) << 16) | (uint32_t(p.col) & 0xFFFF));
-}
-
 void MissileNotifyWalked(ScreenLink& link, const std::vector<HexPos>& walked)
 {
     if (!walked.empty())
-        link.notify(MSG_ROUTE_WALKED, MissilePack(walked.front()), MissilePack(walked.back()));
+        Notify(link, RouteWalkedNote{walked.front(), walked.back()});
 }
 
 } // namespace

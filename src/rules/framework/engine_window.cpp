@@ -228,30 +228,10 @@ void KVORMainWindow::sendIfSubWindow(uint32_t msg, WPARAM wparam, LPARAM lparam)
         sendMessage(msg, wparam, lparam);
 }
 
-void KVORMainWindow::notifyAttack(int col1, int row1, int col2, int row2)
+void KVORMainWindow::notifyMapEffect(const ScreenNote& note)
 {
-    sendIfSubWindow(MSG_ATTACK, PackHex(col1, row1), LPARAM(PackHex(col2, row2)));
-}
-
-void KVORMainWindow::notifyStrayImpact(int col, int row, int, int)
-{
-    sendIfSubWindow(MSG_STRAY_IMPACT, PackHex(col, row), 0);
-}
-
-void KVORMainWindow::notifyDestroyed(int col, int row, int sideCode, int index)
-{
-    sendIfSubWindow(MSG_DESTROYED, PackHex(col, row),
-                    LPARAM((uint32_t(index) << 16) | uint32_t(sideCode & 0xFFFF)));
-}
-
-void KVORMainWindow::notifySplash(int col, int row)
-{
-    sendIfSubWindow(MSG_SPLASH, PackHex(col, row), 0);
-}
-
-void KVORMainWindow::notifyDamage(int col, int row)
-{
-    sendIfSubWindow(MSG_DAMAGE, PackHex(col, row), LPARAM(-1));
+    const ScreenNoteMessage m = ScreenNoteToMessage(note);
+    sendIfSubWindow(m.message, WPARAM(m.First()), LPARAM(m.b));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "model/document_event.h"
 #include "model/game_messages.h"
+#include "rules/framework/screen_notes.h"
 #include "rules/framework/zq_framework.h"
 #include "rules/turn/turn_screens.h"
 
@@ -154,12 +155,9 @@ public:
     void lockMapWindow() { mapLock_.lock(); }
     void unlockMapWindow() { mapLock_.unlock(); }
 
-    // Map-effect notices: sent only while there is a sub-window.
-    void notifyAttack(int col1, int row1, int col2, int row2);
-    void notifyStrayImpact(int col, int row, int a, int b);
-    void notifyDestroyed(int col, int row, int sideCode, int index);
-    void notifySplash(int col, int row);
-    void notifyDamage(int col, int row);
+    // A map-effect notice (an attack, a hit, a splash...): sent only while
+    // there is a sub-window.
+    void notifyMapEffect(const ScreenNote& note);
 
     // The event an engine thread leaves for a later answer (income, game end).
     static std::atomic<zqCEvent*> requestEventSlot;

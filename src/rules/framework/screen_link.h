@@ -1,11 +1,12 @@
 // How the rules reach the screens: numbered requests that wait for an answer
-// event, notifications, and the scenario occurrences of the tactical screen's
+// event, notices (screen_notes.h), and the scenario occurrences of the tactical screen's
 // event manager. The engine window provides the real link; the recording
 // link answers at once and keeps what was sent, for headless runs and tests.
 #pragma once
 
 #include "model/document_event.h"
 #include "rules/framework/doc_adapter.h"
+#include "rules/framework/screen_notes.h"
 
 #include <cstdint>
 #include <string>
@@ -23,6 +24,8 @@ public:
     virtual bool hasSubWindow() const = 0;
     // Sends request `number`; the screen writes the answer word and signals.
     virtual void sendRequest(int number, intptr_t param, zqCEvent& answer) = 0;
+    // A notice's numbered message and words, as Notify (screen_notes.h)
+    // encodes a note; the rules hand over notes, never words.
     virtual void notify(int number, int p1, int p2) = 0;
     virtual void trigger(int occurrence, int a, int b, int c, int d) = 0;
     // The battle screen's hex command dialog after a special action or an

@@ -100,9 +100,6 @@ ScreenAnswerMessage ScreenAnswerToMessage(const ScreenAnswer& answer)
             [](const WeaponChoiceAnswer& x) {
                 return M{ov::REQ_WEAPON_CHOICE, uintptr_t(uint32_t(x.usable)), 0};
             },
-            [](const DamageAnswer& x) {
-                return M{ov::MSG_DAMAGE, HexWord(x.col, x.row), -1};
-            },
         },
         answer);
 }
@@ -148,8 +145,6 @@ std::optional<ScreenAnswer> ScreenAnswerFromMessage(uint32_t message, uintptr_t 
         return ShowHexAnswer{HexHalf(low), HexHalf(high)};
     case ov::REQ_WEAPON_CHOICE:
         return WeaponChoiceAnswer{int(a)};
-    case ov::MSG_DAMAGE:
-        return DamageAnswer{HexHalf(low), HexHalf(high)};
     default:
         return std::nullopt;
     }

@@ -151,18 +151,12 @@ struct WeaponChoiceAnswer
     int usable = 0;
     bool operator==(const WeaponChoiceAnswer&) const = default;
 };
-// The damage of the troop at the hex is shown (MSG_DAMAGE).
-struct DamageAnswer
-{
-    int col = -1, row = -1;
-    bool operator==(const DamageAnswer&) const = default;
-};
 
 using ScreenAnswer =
     std::variant<CommandFlagAnswer, OrderEndedAnswer, CommandPanelAnswer, MapRefreshAnswer, TroopListAnswer,
                  ChoiceListAnswer, ForecastAnswer, PlaceAnswer, MergeDialogAnswer, QuestionAnswer,
                  ArmamentAnswer, SystemMessageAnswer, MapWindowAnswer, SyncAnswer, InputPhaseAnswer,
-                 ScreenRefreshAnswer, ShowHexAnswer, WeaponChoiceAnswer, DamageAnswer>;
+                 ScreenRefreshAnswer, ShowHexAnswer, WeaponChoiceAnswer>;
 
 // An answer in the screen's words.
 struct ScreenAnswerMessage

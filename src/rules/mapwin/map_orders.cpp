@@ -77,7 +77,9 @@ MapOrderMessage MapOrderToMessage(const MapOrder& order)
                 return MapOrderMessage{ov::MW_SPECIAL_CHOICE, PackHalves(o.col, o.row), 0};
             },
             [](const InputPhaseOrder& o) {
-                return MapOrderMessage{o.phase == cmdresult::PLACEMENT ? uint32_t(ov::MW_INPUT_8) : uint32_t(ov::MW_INPUT_2), 0, 0};
+                return MapOrderMessage{o.phase == cmdresult::PLACEMENT ? uint32_t(ov::MW_RESULT_PLACEMENT)
+                                                                       : uint32_t(ov::MW_RESULT_PRODUCTION),
+                                       0, 0};
             },
         },
         order);
@@ -106,9 +108,9 @@ std::optional<MapOrder> MapOrderFromMessage(uint32_t message, uint32_t first, ui
         return ResetDisplayOrder{};
     case ov::MW_SPECIAL_CHOICE:
         return SpecialChoiceOrder{LowHalf(first), HighHalf(first)};
-    case ov::MW_INPUT_2:
+    case ov::MW_RESULT_PRODUCTION:
         return InputPhaseOrder{cmdresult::PRODUCTION};
-    case ov::MW_INPUT_8:
+    case ov::MW_RESULT_PLACEMENT:
         return InputPhaseOrder{cmdresult::PLACEMENT};
     default:
         break;

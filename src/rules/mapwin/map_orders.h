@@ -8,7 +8,7 @@
 // takes the order back by its ticket and runs its handler
 // (KVORMapWin::takeOrder).
 //
-// The numbered messages MW_HEX_CLICK .. MW_INPUT_8 stay the window's
+// The numbered messages MW_HEX_CLICK .. MW_RESULT_PLACEMENT stay the window's
 // protocol for whoever speaks in words (the order scripts, the rules tests):
 // MapOrderFromMessage and MapOrderToMessage translate between the two.
 #pragma once

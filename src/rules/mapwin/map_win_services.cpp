@@ -629,7 +629,7 @@ void MapWinRules::moveTroopToHex(HexPos to, int code, int a, int b, bool moveFir
         const WalkResult r = WalkTroopRoute(world, order);
         if (!route.empty()) {
             HexMarkWord(doc_, route.back().col, route.back().row) &= uint16_t(~0x0020);
-            NotifyScreenAnswer(link_, DamageAnswer{route.back().col, route.back().row});
+            Notify(link_, DamageNote{route.back()});
         }
         executeAfterMove(world, AfterMoveCommand::Of(order, r), r);
     }

@@ -43,9 +43,9 @@ void explodeMine(KVORDocument& doc, ScreenLink& link, const ActionSettings& sett
     }
     t.SetMemberStrengths(doc, SideOfCode(code), strengths, 8, 0);
     if (settings.mapEffects) {
-        link.notify(MSG_STRAY_IMPACT, int(PackHex(col, row)), 0);
+        Notify(link, StrayImpactNote{{col, row}, 0});
         if (t.SumMembers() == 0)
-            link.notify(MSG_DESTROYED, int(PackHex(col, row)), (troop << 16) | (code & 0xFFFF));
+            Notify(link, DestroyedNote{{col, row}, code, troop});
     }
     HexRecord& h = doc.map().getHex(col, row);
     if (h.mineCount > 0)

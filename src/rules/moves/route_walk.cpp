@@ -15,18 +15,13 @@ namespace ov::rules {
 
 namespace {
 
-int RouteWalkPack(HexPos p)
-{
-    return (p.row << 16) | (p.col & 0xFFFF);
-}
-
 // The screens animate the hexes walked since the last notification; only
 // the first and the last are passed on.
 void RouteWalkNotify(ScreenLink& link, std::vector<HexPos>& walked)
 {
     if (walked.empty())
         return;
-    link.notify(MSG_ROUTE_WALKED, RouteWalkPack(walked.front()), RouteWalkPack(walked.back()));
+    Notify(link, RouteWalkedNote{walked.front(), walked.back()});
 }
 
 bool RouteWalkOtherTroopOn(KVORDocument& doc, int col, int row, int layer, int code, int troop)
@@ -159,7 +154,7 @@ bool MoveTroopToHex(KVORDocument& doc, ActionState& state, ScreenLink& link, con
     if (!route.empty()) {
         const HexPos last = route.back();
         HexMarkWord(doc, last.col, last.row) &= uint16_t(~0x0020);
-        link.notify(MSG_DAMAGE, RouteWalkPack(last), -1);
+        Notify(link, DamageNote{last});
     }
     executeAfterMove(world, AfterMoveCommand::Of(order, r), r);
     if (result)

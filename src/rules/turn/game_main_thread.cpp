@@ -206,11 +206,10 @@ void KVORGameMainThread::scrollToHex(int col, int row)
     doc_.turn().setScrollEvent(nullptr);
 }
 
-void KVORGameMainThread::sendTroopRecord(uint32_t msg, int side, int index)
+void KVORGameMainThread::sendNote(const ScreenNote& note)
 {
-    // {side, index, side}: three 16-bit values the screens read during the send.
-    int16_t record[3] = {int16_t(side), int16_t(index), int16_t(side)};
-    screens_.send(msg, intptr_t(reinterpret_cast<uintptr_t>(record)), 0);
+    const ScreenNoteMessage m = ScreenNoteToMessage(note);
+    screens_.send(m.message, intptr_t(m.First()), m.b);
 }
 
 void KVORGameMainThread::refreshAll()
@@ -567,7 +566,7 @@ void KVORGameMainThread::supplyFase()
                 scrollToHex(Troop(doc_, s, i).col, Troop(doc_, s, i).row);
                 request(REQ_WARNING, Wait::GiveUp, false, 1);
             }
-            sendTroopRecord(MSG_TROOP_ADDED, s, i);
+            sendNote(TroopAddedNote{s, i});
             if (Troop(doc_, s, i).IsStandingOnMap())
                 scoutAround(doc_, Troop(doc_, s, i).col, Troop(doc_, s, i).row, s, i);
         };
@@ -674,7 +673,7 @@ void KVORGameMainThread::endCountryFase()
                 const auto& t = doc_.sides().getTroop(cur, i);
                 screens_.post(MSG_UNIT_INFO_REFRESH, 0, 0);
                 if (screens_.hasSubWindow())
-                    screens_.send(MSG_DAMAGE, intptr_t((uint32_t(t.row) << 16) | t.col), -1);
+                    sendNote(DamageNote{{t.col, t.row}});
             },
             &action_.outcome);
         checkVictoryAfter();

@@ -6,6 +6,7 @@
 #include "model/zq_thread.h"
 #include "rules/battle/action_executor.h"
 #include "rules/framework/doc_adapter.h"
+#include "rules/framework/screen_notes.h"
 #include "rules/turn/troop_service.h"
 #include "rules/turn/turn_screens.h"
 
@@ -95,8 +96,8 @@ private:
     // answer word, or -1 when the wait ended without one.
     int request(uint32_t msg, Wait how, bool post = false, intptr_t wparam = 0);
     int awaitAnswer(zqCEvent& ev, Wait how);
-    // Sends msg with a troop record {side, index, side} (1180, 1181).
-    void sendTroopRecord(uint32_t msg, int side, int index);
+    // Sends the note's message; a troop note's record lives through the send.
+    void sendNote(const ScreenNote& note);
     // Brings the hex into view and waits until the screens release the
     // document's scroll slot (request 1222 while the map command window
     // exists; without it nothing is asked and nothing is waited for).

@@ -108,16 +108,16 @@ bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace&
 int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side, int weapon, int armamentSet,
                     int members, bool inBase, const DeployNotice& notify)
 {
-    const auto tell = [&](uint32_t message, int s, int i) {
+    const auto tell = [&](const ScreenNote& note) {
         if (notify)
-            notify(message, s, i);
+            notify(note);
     };
     // After turn 1 the screens hear that the deployment is over, whether or not it placed anything.
     const auto finished = [&](int index) {
         if (doc.turn().phase().GetTurn() > 1)
-            tell(MSG_BATTLE_DIALOG, -1, -1);
+            tell(DeploymentOverNote{});
         if (index >= 0)
-            tell(MSG_TROOP_ADDED, side, index);
+            tell(TroopAddedNote{side, index});
         return index;
     };
     if (side < 0 || side > 7 || !doc.map().isInsideMap(col, row) || !doc.tables().isWeaponKnown(weapon))
@@ -170,7 +170,7 @@ int DeployCorpsUnit(KVORDocument& doc, int character, int col, int row, int side
     t.unitDefNo1 = uint16_t(number);
     t.side = uint8_t(side);
     t.condition = 100;
-    tell(MSG_TROOP_DEPLOYED, side, index);
+    tell(TroopDeployedNote{side, index});
     doc.sides().getTroop(side, index) = t;
     doc.buildTroopWeaponState(side, index, true);
     TroopRecord& stored = doc.sides().getTroop(side, index);

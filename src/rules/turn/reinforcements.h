@@ -3,6 +3,7 @@
 #pragma once
 
 #include "rules/framework/doc_adapter.h"
+#include "rules/framework/screen_notes.h"
 
 #include <cstdint>
 #include <functional>
@@ -41,11 +42,10 @@ inline constexpr int kDeployRadius = 10;
 bool FindDeployPlace(KVORDocument& doc, int side, int index, ReinforcementPlace& out);
 
 // What a corps unit's deployment tells the screens, in this order: the troop's
-// piece is about to change (MSG_TROOP_DEPLOYED, before the record is stored),
-// the deployment is over after turn 1 (MSG_BATTLE_DIALOG, also when nothing
-// was deployed) and a new troop stands (MSG_TROOP_ADDED, only on success).
-// side and index name the troop; both are -1 with a deployment that failed.
-using DeployNotice = std::function<void(uint32_t message, int side, int index)>;
+// piece is about to change (TroopDeployedNote, before the record is stored),
+// the deployment is over after turn 1 (DeploymentOverNote, also when nothing
+// was deployed) and a new troop stands (TroopAddedNote, only on success).
+using DeployNotice = std::function<void(const ScreenNote&)>;
 
 // A corps unit (or a troop a scenario event places) joins `side` near
 // (col, row): present at the nearest free hex within kDeployRadius where its

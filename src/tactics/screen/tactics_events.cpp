@@ -265,11 +265,9 @@ int GMainWinTactics::PlaceEventTroop(int a, int b, int c, int d, int e)
     if (!doc_)
         return -1;
     const int side = (e - 1) & 15;
-    const int index = ov::rules::DeployCorpsUnit(*doc_, a, c, d, side, b, 0, 0, false,
-                                                 [this](uint32_t message, int s, int i) {
-                                                     const int16_t record[3] = {int16_t(s), int16_t(i), int16_t(s)};
-                                                     HandleMessage(message, reinterpret_cast<uintptr_t>(record), 0);
-                                                 });
+    const int index =
+        ov::rules::DeployCorpsUnit(*doc_, a, c, d, side, b, 0, 0, false,
+                                   [this](const ov::rules::ScreenNote& note) { HandleNote(note); });
     if (index < 0)
         OV_LOG_WARN("tactics", "event troop: weapon %d for side %d at %d,%d was not placed", b, e, c, d);
     return index;

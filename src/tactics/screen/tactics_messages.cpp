@@ -170,13 +170,6 @@ bool GMainWinTactics::HandAnswerToChild(int id, const ov::rules::ScreenAnswer& a
     return HandToChild(id, m.message, m.a, m.b, ov::rules::AnswerEvent(answer), mode);
 }
 
-void GMainWinTactics::MarkPackedHex(int kind, uintptr_t packed)
-{
-    int col, row;
-    if (UnpackHex(packed, &col, &row)) // 0xFFFF in either half: no hex
-        MarkHex(kind, col, row);
-}
-
 void GMainWinTactics::MarkHex(int kind, int col, int row)
 {
     if (col < 0 || row < 0)
@@ -250,38 +243,6 @@ struct GMainWinTactics::Messages
     static int SaveQuestion(GMainWinTactics& s, const Message& m)
     {
         s.HandToChild(tacchild::SAVE_QUESTION, m.id, m.a, m.b, EventOf(m.a), 2);
-        return 1;
-    }
-
-    // A troop the rules added gets its piece, once.
-    static int TroopAdded(GMainWinTactics& s, const Message& m)
-    {
-        const auto* rec = reinterpret_cast<const int16_t*>(m.a);
-        TacticalMapScene* scene = s.Scene();
-        ov::model::KVORDocument* doc = s.doc_;
-        if (!rec || !scene || !doc)
-            return 1;
-        const int side = rec[0], index = rec[1];
-        if (side < 0 || side > 7 || index < 0 || index >= doc->sides().getTroopCount(side))
-            return 1;
-        ov::model::TroopRecord* t = tacdoc::Troop(side, index);
-        if (!t || !t->IsValid() || scene->group.FindByTroop(side, index))
-            return 1;
-        if (GOActionUnit* piece = scene->pools.AllocUnit()) {
-            if (piece->Attach(t, side, index) && scene->group.Add(piece))
-                piece->Refresh();
-            else
-                piece->ReleaseFromPool();
-        }
-        return 1;
-    }
-
-    static int TroopDeployed(GMainWinTactics& s, const Message& m)
-    {
-        const auto* rec = reinterpret_cast<const int16_t*>(m.a);
-        if (rec && s.UnitGroup())
-            if (GOUnit* piece = s.UnitGroup()->FindByTroop(rec[2], rec[1]))
-                piece->Refresh();
         return 1;
     }
 
@@ -420,28 +381,6 @@ struct GMainWinTactics::Messages
         return 1;
     }
 
-    static int HexHit(GMainWinTactics& s, const Message& m)
-    {
-        s.MarkPackedHex(m.id == ov::MSG_DESTROYED ? 2 : 1, m.a);
-        s.PlaySound(ov::platform::se::HEX_HIT);
-        return 1;
-    }
-
-    // The view follows only with the document's follow-view byte, which
-    // it does not keep yet: the hexes are marked where they are.
-    static int AttackMarks(GMainWinTactics& s, const Message& m)
-    {
-        s.MarkPackedHex(5, m.a);
-        s.MarkPackedHex(5, uintptr_t(m.b));
-        return 1;
-    }
-
-    static int Splash(GMainWinTactics& s, const Message& m)
-    {
-        s.MarkPackedHex(1, m.a);
-        return 1;
-    }
-
     static int Spoils(GMainWinTactics& s, const Message& m)
     {
         s.OnSpoilsRequest(reinterpret_cast<const int32_t*>(m.a), m.Event());
@@ -477,17 +416,6 @@ struct GMainWinTactics::Messages
         return 1;
     }
 
-    // The battle is over: its result shows again when a forecast went
-    // before it; otherwise the heads-up windows come back.
-    static int ActionOver(GMainWinTactics& s, const Message&)
-    {
-        if (auto* f = dynamic_cast<TacForecastLink*>(s.FindChild(tacchild::FORECAST));
-            !f || !f->ShowResult()) {
-            s.ShowHudWindows(true);
-            s.ShowKeyAssignFrame(true);
-        }
-        return 1;
-    }
     // --- The map command window's answers, as values ---
 
     // The thinking window of a computer side's turn.
@@ -623,7 +551,92 @@ struct GMainWinTactics::Messages
 
     // Notices that need nothing more of the screen.
     static int Take(GMainWinTactics&, const ov::rules::WeaponChoiceAnswer&) { return 1; }
-    static int Take(GMainWinTactics&, const ov::rules::DamageAnswer&) { return 1; }
+
+    // --- The rules' notices, as values ---
+
+    // Notices that need nothing more of the screen.
+    static int Take(GMainWinTactics&, const ov::rules::RouteWalkedNote&) { return 1; }
+    static int Take(GMainWinTactics&, const ov::rules::DamageNote&) { return 1; }
+    static int Take(GMainWinTactics&, const ov::rules::BridgeMarkNote&) { return 1; }
+    static int Take(GMainWinTactics&, const ov::rules::BuiltNote&) { return 1; }
+
+    static int Take(GMainWinTactics& s, const ov::rules::StrayImpactNote& x)
+    {
+        s.MarkHex(1, x.at.col, x.at.row);
+        s.PlaySound(ov::platform::se::HEX_HIT);
+        return 1;
+    }
+    static int Take(GMainWinTactics& s, const ov::rules::DestroyedNote& x)
+    {
+        s.MarkHex(2, x.at.col, x.at.row);
+        s.PlaySound(ov::platform::se::HEX_HIT);
+        return 1;
+    }
+
+    // The view follows only with the document's follow-view byte, which
+    // it does not keep yet: the hexes are marked where they are.
+    static int Take(GMainWinTactics& s, const ov::rules::AttackNote& x)
+    {
+        s.MarkHex(5, x.attacker.col, x.attacker.row);
+        s.MarkHex(5, x.target.col, x.target.row);
+        return 1;
+    }
+
+    static int Take(GMainWinTactics& s, const ov::rules::SplashNote& x)
+    {
+        s.MarkHex(1, x.at.col, x.at.row);
+        return 1;
+    }
+
+    // The battle is over: its result shows again when a forecast went
+    // before it; otherwise the heads-up windows come back.
+    static int Take(GMainWinTactics& s, const ov::rules::ActionOverNote&)
+    {
+        if (auto* f = dynamic_cast<TacForecastLink*>(s.FindChild(tacchild::FORECAST));
+            !f || !f->ShowResult()) {
+            s.ShowHudWindows(true);
+            s.ShowKeyAssignFrame(true);
+        }
+        return 1;
+    }
+
+    static int Take(GMainWinTactics& s, const ov::rules::TroopDeployedNote& x)
+    {
+        if (s.UnitGroup())
+            if (GOUnit* piece = s.UnitGroup()->FindByTroop(x.side, x.index))
+                piece->Refresh();
+        return 1;
+    }
+
+    // A corps unit's deployment after turn 1 ends with the one-text notice.
+    static int Take(GMainWinTactics& s, const ov::rules::DeploymentOverNote&)
+    {
+        if (AWindow* w = s.FindChild(tacchild::BATTLE_DIALOG))
+            w->Open(0);
+        return 1;
+    }
+
+    // A troop the rules added gets its piece, once.
+    static int Take(GMainWinTactics& s, const ov::rules::TroopAddedNote& x)
+    {
+        TacticalMapScene* scene = s.Scene();
+        ov::model::KVORDocument* doc = s.doc_;
+        if (!scene || !doc)
+            return 1;
+        const int side = x.side, index = x.index;
+        if (side < 0 || side > 7 || index < 0 || index >= doc->sides().getTroopCount(side))
+            return 1;
+        ov::model::TroopRecord* t = tacdoc::Troop(side, index);
+        if (!t || !t->IsValid() || scene->group.FindByTroop(side, index))
+            return 1;
+        if (GOActionUnit* piece = scene->pools.AllocUnit()) {
+            if (piece->Attach(t, side, index) && scene->group.Add(piece))
+                piece->Refresh();
+            else
+                piece->ReleaseFromPool();
+        }
+        return 1;
+    }
 };
 
 GMainWinTactics::Messages::Handler GMainWinTactics::Messages::Find(uint32_t id)
@@ -642,14 +655,9 @@ GMainWinTactics::Messages::Handler GMainWinTactics::Messages::Find(uint32_t id)
         {ov::MSG_MAP_RESET_DONE, &M::Acknowledge},
         {ov::MSG_SHOW_SIDE_2, &M::Acknowledge},
         {ov::MSG_SCREEN_NO_EFFECT, &M::Acknowledge},
-        {ov::MSG_BRIDGE_MARK, &M::Acknowledge},
-        {ov::MSG_BUILT, &M::Acknowledge},
-        {ov::MSG_ROUTE_WALKED, &M::Acknowledge},
         {ov::MSG_SUPPLY_DIALOG, &M::ToChild<tacchild::SUPPLY>},
         {ov::MSG_RESUPPLY_DIALOG, &M::ToChild<tacchild::SUPPLY>},
         {ov::REQ_DIALOG_41, &M::SaveQuestion},
-        {ov::MSG_TROOP_ADDED, &M::TroopAdded},
-        {ov::MSG_TROOP_DEPLOYED, &M::TroopDeployed},
         {ov::REQ_OCCURRENCES, &M::Occurrences},
         {ov::MSG_STACK_POPUP_OPTION, &M::StackPopupOption},
         {ov::MSG_FORECAST_CANCEL, &M::ForecastCancel},
@@ -666,10 +674,6 @@ GMainWinTactics::Messages::Handler GMainWinTactics::Messages::Find(uint32_t id)
         {ov::REQ_OCCUPATION, &M::Occupation},
         {ov::MSG_INCOME, &M::ToChild<tacchild::INCOME>},
         {ov::REQ_DIALOG_38, &M::ToChild<tacchild::END_TURN_DIALOG, 2>},
-        {ov::MSG_DESTROYED, &M::HexHit},
-        {ov::MSG_STRAY_IMPACT, &M::HexHit},
-        {ov::MSG_ATTACK, &M::AttackMarks},
-        {ov::MSG_SPLASH, &M::Splash},
         {ov::MSG_LEVEL_CHANGE, &M::ToChild<tacchild::UNMADE_54>},
         {ov::REQ_SPOILS, &M::Spoils},
         {ov::REQ_SPOILS_COMPUTER, &M::SignalOnly},
@@ -678,10 +682,7 @@ GMainWinTactics::Messages::Handler GMainWinTactics::Messages::Find(uint32_t id)
         {ov::MSG_DIALOG_51, &M::OpenChild<tacchild::DIALOG_33, 3>},
         {ov::MSG_MESSAGE_DIALOG, &M::MessageDialog},
         {ov::MSG_MESSAGE_FLAG, &M::MessageFlag},
-        {ov::MSG_ACTION_OVER, &M::ActionOver},
         {ov::MSG_LISTS_WINDOW, &M::OpenChild<tacchild::LISTS, 0>},
-        // A corps unit's deployment after turn 1 ends with the one-text notice.
-        {ov::MSG_BATTLE_DIALOG, &M::OpenChild<tacchild::BATTLE_DIALOG, 0>},
     };
     for (const Entry& entry : TABLE)
         if (entry.message == id)
@@ -696,8 +697,17 @@ int GMainWinTactics::HandleMessage(uint32_t message, uintptr_t a, intptr_t b)
     // The map command window's answers are read from their words here only.
     if (const auto answer = ov::rules::ScreenAnswerFromMessage(message, a, b))
         return std::visit([this](const auto& x) { return Messages::Take(*this, x); }, *answer);
+    // And the rules' notices.
+    if (const auto note = ov::rules::ScreenNoteFromMessage(message, a, b))
+        return std::visit([this](const auto& x) { return Messages::Take(*this, x); }, *note);
     const Messages::Handler handler = Messages::Find(message);
     return handler ? handler(*this, {message, a, b}) : 0;
+}
+
+int GMainWinTactics::HandleNote(const ov::rules::ScreenNote& note)
+{
+    events_.ApplyPostedReports();
+    return std::visit([this](const auto& x) { return Messages::Take(*this, x); }, note);
 }
 
 bool ForecastShown(const ForecastShowInputs& in)

@@ -10,6 +10,7 @@
 #include "tactics/screen/gplayer.h"
 #include "tactics/screen/tac_hud_ports.h"
 #include "tactics/screen/tac_human_port.h"
+#include "rules/framework/screen_notes.h"
 #include "rules/mapwin/map_answers.h"
 #include "tactics/screen/tac_requests.h"
 #include "tactics/screen/tactics_screen_base.h"
@@ -394,11 +395,14 @@ private:
                      int mode = 0);
     GPlayer* CurrentPlayer() const { return Player(currentSide_); }
     void PostInput(int code);
-    // The rules' messages: the map command window's answers as values
-    // (ov::rules::ScreenAnswerFromMessage), each by its handler, and the
-    // others by a table of handlers, one a message or a group answered alike
+    // The rules' messages: the map command window's answers and the rules'
+    // notices as values (ov::rules::ScreenAnswerFromMessage,
+    // ScreenNoteFromMessage), each by its handler, and the others by a table
+    // of handlers, one a message or a group answered alike
     // (tactics_messages.cpp).
     int HandleMessage(uint32_t message, uintptr_t a, intptr_t b);
+    // A notice handed over as a value, on this screen's thread.
+    int HandleNote(const ov::rules::ScreenNote& note);
     // Hands an answer to a child in its words, or signals its event when the
     // child is missing.
     bool HandAnswerToChild(int id, const ov::rules::ScreenAnswer& answer, int mode = 0);
@@ -411,7 +415,6 @@ private:
     // nothing could show, the event signalled).
     int OnStackChoice(const TacChoiceRequest* request, ov::model::zqCEvent* ev);
     int OnPlacementRequest(const ov::rules::PlaceAnswer& place);
-    void MarkPackedHex(int kind, uintptr_t packed);
     // Marks the hex (nothing for no hex, -1).
     void MarkHex(int kind, int col, int row);
     void UpdateWeatherDisplay();
