@@ -112,6 +112,44 @@ TEST_F(MapState, ScoutingLayersAndFriends)
     EXPECT_FALSE(scouted().isScoutedOnLayer(2, 3, 3, 2));
 }
 
+// The row-run disc write covers exactly the hexes the ring walk visits: at
+// the map's edges and corners, from centres off the map, on odd and even
+// rows, keeping the bits already there.
+TEST_F(MapState, ScoutedDiscMatchesTheRingWalk)
+{
+    Map(9, 7);
+    auto bits = [&] {
+        std::vector<bool> v;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 9; ++col)
+                v.push_back(scouted().hasOwnBit(1, col, row, 0));
+        return v;
+    };
+    for (int radius : {0, 1, 2, 3, 5, 12})
+        for (int row : {-3, -1, 0, 1, 3, 4, 6, 7, 9})
+            for (int col : {-4, -1, 0, 2, 5, 8, 9, 12}) {
+                scouted().clearLayer(0);
+                scouted().setScouted(1, 4, 3, 0);
+                KVORHexRangeSetScouted walk(doc(), 1, 0);
+                walk.run(col, row, radius);
+                const std::vector<bool> walked = bits();
+                scouted().clearLayer(0);
+                scouted().setScouted(1, 4, 3, 0);
+                scouted().setScoutedWithin(1, col, row, radius, 0);
+                EXPECT_EQ(bits(), walked) << "centre " << col << "," << row << " radius " << radius;
+            }
+    // Other sides' bits stay; layered scouting writes the layer asked.
+    scouted().clearLayer(0);
+    scouted().setScouted(2, 4, 3, 0);
+    scouted().setScoutedWithin(1, 4, 3, 1, 5);
+    EXPECT_TRUE(scouted().hasOwnBit(2, 4, 3, 0));
+    EXPECT_TRUE(scouted().hasOwnBit(1, 5, 3, 0));
+    doc().turn().setRuleOption(ov::model::kOption32LayeredScouting, 1);
+    scouted().setScoutedWithin(3, 4, 3, 1, 5);
+    EXPECT_TRUE(scouted().hasOwnBit(3, 5, 3, 5));
+    EXPECT_FALSE(scouted().hasOwnBit(3, 5, 3, 0));
+}
+
 TEST_F(MapState, HexMarksDirtyFlagsAndTargetFrames)
 {
     doc().map().clearDirtyHexes();
