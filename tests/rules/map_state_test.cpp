@@ -179,6 +179,36 @@ TEST_F(MapState, HexMarksDirtyFlagsAndTargetFrames)
     MarkHexDirty(doc(), -1, 0); // ignored
 }
 
+// Clearing bits over the whole map: 63 hexes, so the first and last of a
+// block of sixteen and the hexes past the last whole block are all met.
+TEST_F(MapState, ClearingMarkBitsOverTheMapTouchesOnlyTheHexesHoldingThem)
+{
+    Map(9, 7);
+    struct Case
+    {
+        int col, row;
+        uint16_t before, after;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {0, 0, 0x0002, 0x0000, true},  // a block's first hex
+        {6, 1, 0x0007, 0x0001, true},  // a block's last hex (15)
+        {3, 3, 0x0001, 0x0001, false}, // no bit asked: left alone
+        {7, 5, 0x0004, 0x0000, true},  // past the last whole block (52)
+        {8, 6, 0x8006, 0x8000, true},  // the map's last hex
+    };
+    for (const Case& c : cases)
+        HexMarkWord(doc(), c.col, c.row) = c.before;
+    doc().map().clearDirtyHexes();
+    doc().map().clearHexMarks(0x0006);
+    for (const Case& c : cases) {
+        EXPECT_EQ(HexMarkWord(doc(), c.col, c.row), c.after) << c.col << "," << c.row;
+        EXPECT_EQ(doc().map().isHexDirty(c.col, c.row), c.dirty) << c.col << "," << c.row;
+    }
+    EXPECT_FALSE(doc().map().isHexDirty(1, 0));
+    EXPECT_FALSE(doc().map().isHexDirty(5, 6));
+}
+
 TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)
 {
     // Every answer is the same under a ScoutedReadHold, and under two.
