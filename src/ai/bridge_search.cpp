@@ -71,6 +71,10 @@ void KVORHexRangeBuildBridge::beginRange()
     // The hexes whose land takes no bridge are refused here, all at once (as
     // acceptsBridgeHex would on the first ask), and their neighbours noted.
     nearBridgeLand_.assign(accepts_.size(), 0);
+    // The lands a hex's own land byte can name, asked first.
+    for (int land = 0; land < 256; ++land)
+        landTakesBridge(land);
+    const int8_t* const takes = landTakes_.data();
     const ov::model::HexMap& map = doc_.map();
     for (int row = 0; row < height_; ++row)
         for (int col = 0; col < width_; ++col) {
@@ -79,8 +83,9 @@ void KVORHexRangeBuildBridge::beginRange()
             const size_t i = size_t(col) + size_t(row) * size_t(width_);
             // A hex without an extra state is its own land (HexLandId).
             const ov::model::HexRecord& h = map.getHex(col, row);
-            const int land = h.GetExtraKind() ? HexLandId(doc_, col, row) : h.land;
-            if (!landTakesBridge(land)) {
+            const bool takesBridge =
+                h.GetExtraKind() ? landTakesBridge(HexLandId(doc_, col, row)) : takes[h.land] != 0;
+            if (!takesBridge) {
                 accepts_[i] = 0;
                 continue;
             }
