@@ -4,6 +4,7 @@
 #include "ai/strategic_analysis.h"
 #include "ai/target_searches.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
 #include "rules/framework/doc_adapter.h"
 #include "rules/actions/facility_actions.h"
 
@@ -51,6 +52,51 @@ KVORHexRangeBuildBridge::KVORHexRangeBuildBridge(KVORDocument& doc, int side, in
     ringStopMode_ = 1;
 }
 
+bool KVORHexRangeBuildBridge::landTakesBridge(int land)
+{
+    if (land < 0 || land >= 256)
+        return Land(doc_, land).flags & 0x20;
+    if (landTakes_.empty())
+        landTakes_.assign(256, -1);
+    int8_t& known = landTakes_[size_t(land)];
+    if (known < 0)
+        known = (Land(doc_, land).flags & 0x20) ? 1 : 0;
+    return known != 0;
+}
+
+void KVORHexRangeBuildBridge::beginRange()
+{
+    if (!nearBridgeLand_.empty() || accepts_.empty())
+        return;
+    // The hexes whose land takes no bridge are refused here, all at once (as
+    // acceptsBridgeHex would on the first ask), and their neighbours noted.
+    nearBridgeLand_.assign(accepts_.size(), 0);
+    // The lands a hex's own land byte can name, asked first.
+    for (int land = 0; land < 256; ++land)
+        landTakesBridge(land);
+    const int8_t* const takes = landTakes_.data();
+    const ov::model::HexMap& map = doc_.map();
+    for (int row = 0; row < height_; ++row)
+        for (int col = 0; col < width_; ++col) {
+            if (!map.isInsideMap(col, row))
+                continue;
+            const size_t i = size_t(col) + size_t(row) * size_t(width_);
+            // A hex without an extra state is its own land (HexLandId).
+            const ov::model::HexRecord& h = map.getHex(col, row);
+            const bool takesBridge =
+                h.GetExtraKind() ? landTakesBridge(HexLandId(doc_, col, row)) : takes[h.land] != 0;
+            if (!takesBridge) {
+                accepts_[i] = 0;
+                continue;
+            }
+            for (int d = 0; d < 6; ++d) {
+                const HexPos q = ov::model::HexNeighbour(col, row, d, width_, height_);
+                if (q.col >= 0)
+                    nearBridgeLand_[size_t(q.col) + size_t(q.row) * size_t(width_)] = 1;
+            }
+        }
+}
+
 bool KVORHexRangeBuildBridge::acceptsBridgeHex(int col, int row)
 {
     // The document stands still while the walk runs: each hex is asked once.
@@ -59,7 +105,7 @@ bool KVORHexRangeBuildBridge::acceptsBridgeHex(int col, int row)
     if (known && *known >= 0)
         return *known != 0;
     // Only a land that takes a bridge can; the rest is asked of the action.
-    if (known && !(Land(doc_, HexLandId(doc_, col, row)).flags & 0x20)) {
+    if (known && !landTakesBridge(HexLandId(doc_, col, row))) {
         *known = 0;
         return false;
     }
@@ -93,6 +139,10 @@ void KVORHexRangeBuildBridge::procHex(int col, int row)
         return;
     ringHit_ = 1;
     if (a > bestCost_ + 10)
+        return;
+    // No neighbour can take a bridge: every direction below would be refused.
+    if (!nearBridgeLand_.empty() && col < width_ && row < height_ &&
+        !nearBridgeLand_[size_t(col) + size_t(row) * size_t(width_)])
         return;
     const int land = HexLandId(doc_, col, row);
     if (land == LAND_CLOSED_CROSSING || (land == LAND_BRIDGE_BASE && HexBaseNo(doc_, col, row) == 0))

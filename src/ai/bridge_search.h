@@ -41,10 +41,13 @@ public:
     }
 
 protected:
+    void beginRange() override;
     void procHex(int col, int row) override;
     int endRange() override;
 
 private:
+    // Whether the land takes a bridge at all (its flag 0x20), asked once per land.
+    bool landTakesBridge(int land);
     bool acceptsBridgeHex(int col, int row);
     bool tryLanding(int col, int row, int fromCol, int fromRow, bool entries, int64_t limit, bool& landfall);
     int searchChain(int col, int row, int depth, int fromCol, int fromRow, int64_t limit);
@@ -62,6 +65,10 @@ private:
     std::vector<uint32_t> searchedHexes_;
     // Per hex whether a bridge may be laid there (acceptsBridgeHex): -1 not asked yet.
     std::vector<int8_t> accepts_;
+    // Per hex whether a neighbour's land takes a bridge: a site can only lie
+    // next to one. Worked out with accepts_'s refusals by land at the first walk.
+    std::vector<uint8_t> nearBridgeLand_;
+    std::vector<int8_t> landTakes_;
     int side_, troop_;
     int dir_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "ai/think_pattern.h"
 #include "model/game_document.h"
+#include "model/hex_map.h"
 #include "model/map_layers.h"
 #include "rules/map/capital_maps.h"
 #include "rules/framework/doc_adapter.h"
@@ -72,9 +73,11 @@ void KVORHexRangeBombTarget::procHex(int col, int row)
         tc = col, tr = row;
     } else if (ground_) {
         // A ground troop attacks a bridge from the bank: the last such neighbour wins.
+        const ov::model::HexMap& map = doc_.map();
         for (int d = 0; d < 6; ++d) {
-            const HexPos n = Neighbour(doc_, col, row, d);
-            const int b = IsInsideMap(doc_, n.col, n.row) ? HexBaseNo(doc_, n.col, n.row) : 0;
+            // The base number reads 0 off the map.
+            const HexPos n = map.neighbour(col, row, d);
+            const int b = map.getHexBaseNo(n.col, n.row);
             if (b <= 0)
                 continue;
             const BaseRecord& base = Base(doc_, b - 1);

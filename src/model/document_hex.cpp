@@ -159,11 +159,6 @@ int KVORDocument::getHexLandId(int col, int row) const
     }
 }
 
-int HexMap::getHexBaseNo(int col, int row) const
-{
-    return isInsideMap(col, row) ? occupancy_[size_t(col) + size_t(row) * mapWidth_].base1 : 0;
-}
-
 int HexMap::getHexWord50(int col, int row) const
 {
     return isInsideMap(col, row) ? occupancy_[size_t(col) + size_t(row) * mapWidth_].mapRecord1 : 0;

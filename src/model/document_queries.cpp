@@ -3,6 +3,8 @@
 // map command window.
 #include "model/document_parts.h"
 
+#include <cstring>
+
 namespace ov::model {
 
 namespace {
@@ -126,9 +128,26 @@ void HexMap::clearHexMarks(uint16_t bits)
 {
     if (dirtyHexes_.size() != hexMarks_.size())
         dirtyHexes_.assign(hexMarks_.size(), 0);
-    for (size_t i = 0; i < hexMarks_.size(); ++i)
-        if (hexMarks_[i] & bits) {
-            hexMarks_[i] = uint16_t(hexMarks_[i] & ~bits);
+    // Most hexes hold none of the bits: sixteen marks are tested at a time
+    // (four words of four), and only a block with one is gone through.
+    const size_t n = hexMarks_.size();
+    uint16_t* const marks = hexMarks_.data();
+    const uint64_t wide = uint64_t(bits) * 0x0001000100010001ull;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint64_t w[4];
+        std::memcpy(w, marks + i, sizeof w);
+        if (((w[0] | w[1] | w[2] | w[3]) & wide) == 0)
+            continue;
+        for (size_t k = i; k < i + 16; ++k)
+            if (marks[k] & bits) {
+                marks[k] = uint16_t(marks[k] & ~bits);
+                dirtyHexes_[k] = 1;
+            }
+    }
+    for (; i < n; ++i)
+        if (marks[i] & bits) {
+            marks[i] = uint16_t(marks[i] & ~bits);
             dirtyHexes_[i] = 1;
         }
 }

@@ -147,10 +147,8 @@ bool SidesAndTroops::isTroopIndexValid(int code, int index) const
     return false;
 }
 
-TroopRecord& SidesAndTroops::getTroop(int code, int index)
+TroopRecord& SidesAndTroops::scratchTroop()
 {
-    if (isTroopIndexValid(code, index))
-        return code < 100 ? troops_[code][index] : troops2_[code - 100][index];
     t_dummyTroop = TroopRecord();
     return t_dummyTroop;
 }

@@ -51,7 +51,11 @@ public:
     void listHexesNamingTroops(int col0, int row0, int col1, int row1, std::vector<HexPos>& out) const;
     bool hasHexExtraState(int col, int row) const { return getHex(col, row).GetExtraKind() != 0; }
     int getHexExtraState(int col, int row) const { return getHex(col, row).GetExtraState(); }
-    int getHexBaseNo(int col, int row) const;
+    // Inline: the searches ask it of every neighbour of the hexes they pass.
+    int getHexBaseNo(int col, int row) const
+    {
+        return isInsideMap(col, row) ? occupancy_[size_t(col) + size_t(row) * size_t(mapWidth_)].base1 : 0;
+    }
     int getHexWord50(int col, int row) const;
     bool hasRoad(int col, int row) const { return getHex(col, row).road > 0; }
     bool isSideHexOwner(int side, int col, int row) const { return getHex(col, row).owner1 == side + 1; }

@@ -78,6 +78,35 @@ void ScoutedLayer::setScouted(int side, int col, int row, int layer)
     w = uint16_t(w | (1u << side));
 }
 
+void ScoutedLayer::setScoutedWithin(int side, int col, int row, int radius, int layer)
+{
+    if (radius < 1) {
+        setScouted(side, col, row, layer);
+        return;
+    }
+    if (side < 0 || side > 7)
+        return;
+    const int l = layerIndex(layer);
+    if (l < 0 || l >= kAltitudeLayers)
+        return;
+    uint16_t* const words = words_[size_t(l)].data();
+    const uint16_t bit = uint16_t(1u << side);
+    // Axial coordinates, odd rows half a hex to the right: q = col - floor(row / 2).
+    // A hex dr rows from the centre lies within the radius when its q is
+    // within [max(-R, -R - dr), min(R, R - dr)] of the centre's.
+    const int64_t R = radius, q0 = int64_t(col) - (int64_t(row) >> 1);
+    const int64_t firstRow = std::max<int64_t>(0, int64_t(row) - R);
+    const int64_t lastRow = std::min<int64_t>(height_ - 1, int64_t(row) + R);
+    for (int64_t r = firstRow; r <= lastRow; ++r) {
+        const int64_t dr = r - row, shift = q0 + (r >> 1);
+        const int64_t from = std::max<int64_t>(0, shift + std::max(-R, -R - dr));
+        const int64_t to = std::min<int64_t>(width_ - 1, shift + std::min(R, R - dr));
+        uint16_t* const line = words + size_t(r) * size_t(width_);
+        for (int64_t c = from; c <= to; ++c)
+            line[c] = uint16_t(line[c] | bit);
+    }
+}
+
 void ScoutedLayer::fillLayer(int layer)
 {
     if (layer >= 0 && layer < kAltitudeLayers)

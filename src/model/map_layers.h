@@ -93,6 +93,9 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     void setScouted(int side, int col, int row, int layer);
+    // setScouted on every hex of the layer within radius steps of (col, row)
+    // (the centre alone for a radius below 1), a row's run at a time.
+    void setScoutedWithin(int side, int col, int row, int radius, int layer);
     void fillLayer(int layer);
     void clearLayer(int layer);
     void keepOnlySide(int side);

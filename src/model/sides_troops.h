@@ -60,7 +60,20 @@ public:
 
     // Allocates the side's troop array (code 0-7 main, 100-107 second) of count zeroed troops.
     void setTroopArray(int code, int count);
-    TroopRecord& getTroop(int code, int index);
+    // Outside the arrays: a zeroed scratch troop of the thread. Inline: the
+    // searches ask it of every troop of a side, often.
+    TroopRecord& getTroop(int code, int index)
+    {
+        const unsigned first = unsigned(code), second = unsigned(code) - 100u;
+        if (first < 8) {
+            if (index >= 0 && index < troopCount_[first])
+                return troops_[first][size_t(index)];
+        } else if (second < 8) {
+            if (index >= 0 && index < troopCount2_[second])
+                return troops2_[second][size_t(index)];
+        }
+        return scratchTroop();
+    }
     const TroopRecord& getTroop(int code, int index) const
     {
         return const_cast<SidesAndTroops*>(this)->getTroop(code, index);
@@ -114,6 +127,7 @@ public:
     const TroopRecord* troopAtHexSlot(int code, int index);
 
 private:
+    static TroopRecord& scratchTroop();
     uint8_t reselect_ = 0;
     friend class KVORDocument;
 

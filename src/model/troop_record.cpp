@@ -110,7 +110,14 @@ int ExperienceLevelStart(int x)
 
 bool TroopRecord::IsValid() const
 {
-    return presence > 0 && CountMembers() > 0;
+    // Present with any member: the ten strengths read as two words, not counted.
+    if (presence <= 0)
+        return false;
+    uint64_t first = 0;
+    uint16_t last = 0;
+    std::memcpy(&first, members.data(), sizeof first);
+    std::memcpy(&last, members.data() + sizeof first, sizeof last);
+    return (first | last) != 0;
 }
 
 bool TroopRecord::IsActive() const

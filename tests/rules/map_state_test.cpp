@@ -112,6 +112,44 @@ TEST_F(MapState, ScoutingLayersAndFriends)
     EXPECT_FALSE(scouted().isScoutedOnLayer(2, 3, 3, 2));
 }
 
+// The row-run disc write covers exactly the hexes the ring walk visits: at
+// the map's edges and corners, from centres off the map, on odd and even
+// rows, keeping the bits already there.
+TEST_F(MapState, ScoutedDiscMatchesTheRingWalk)
+{
+    Map(9, 7);
+    auto bits = [&] {
+        std::vector<bool> v;
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; col < 9; ++col)
+                v.push_back(scouted().hasOwnBit(1, col, row, 0));
+        return v;
+    };
+    for (int radius : {0, 1, 2, 3, 5, 12})
+        for (int row : {-3, -1, 0, 1, 3, 4, 6, 7, 9})
+            for (int col : {-4, -1, 0, 2, 5, 8, 9, 12}) {
+                scouted().clearLayer(0);
+                scouted().setScouted(1, 4, 3, 0);
+                KVORHexRangeSetScouted walk(doc(), 1, 0);
+                walk.run(col, row, radius);
+                const std::vector<bool> walked = bits();
+                scouted().clearLayer(0);
+                scouted().setScouted(1, 4, 3, 0);
+                scouted().setScoutedWithin(1, col, row, radius, 0);
+                EXPECT_EQ(bits(), walked) << "centre " << col << "," << row << " radius " << radius;
+            }
+    // Other sides' bits stay; layered scouting writes the layer asked.
+    scouted().clearLayer(0);
+    scouted().setScouted(2, 4, 3, 0);
+    scouted().setScoutedWithin(1, 4, 3, 1, 5);
+    EXPECT_TRUE(scouted().hasOwnBit(2, 4, 3, 0));
+    EXPECT_TRUE(scouted().hasOwnBit(1, 5, 3, 0));
+    doc().turn().setRuleOption(ov::model::kOption32LayeredScouting, 1);
+    scouted().setScoutedWithin(3, 4, 3, 1, 5);
+    EXPECT_TRUE(scouted().hasOwnBit(3, 5, 3, 5));
+    EXPECT_FALSE(scouted().hasOwnBit(3, 5, 3, 0));
+}
+
 TEST_F(MapState, HexMarksDirtyFlagsAndTargetFrames)
 {
     doc().map().clearDirtyHexes();
@@ -139,6 +177,36 @@ TEST_F(MapState, HexMarksDirtyFlagsAndTargetFrames)
     markAllHexesDirty(doc());
     EXPECT_TRUE(doc().map().isHexDirty(7, 7));
     MarkHexDirty(doc(), -1, 0); // ignored
+}
+
+// Clearing bits over the whole map: 63 hexes, so the first and last of a
+// block of sixteen and the hexes past the last whole block are all met.
+TEST_F(MapState, ClearingMarkBitsOverTheMapTouchesOnlyTheHexesHoldingThem)
+{
+    Map(9, 7);
+    struct Case
+    {
+        int col, row;
+        uint16_t before, after;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {0, 0, 0x0002, 0x0000, true},  // a block's first hex
+        {6, 1, 0x0007, 0x0001, true},  // a block's last hex (15)
+        {3, 3, 0x0001, 0x0001, false}, // no bit asked: left alone
+        {7, 5, 0x0004, 0x0000, true},  // past the last whole block (52)
+        {8, 6, 0x8006, 0x8000, true},  // the map's last hex
+    };
+    for (const Case& c : cases)
+        HexMarkWord(doc(), c.col, c.row) = c.before;
+    doc().map().clearDirtyHexes();
+    doc().map().clearHexMarks(0x0006);
+    for (const Case& c : cases) {
+        EXPECT_EQ(HexMarkWord(doc(), c.col, c.row), c.after) << c.col << "," << c.row;
+        EXPECT_EQ(doc().map().isHexDirty(c.col, c.row), c.dirty) << c.col << "," << c.row;
+    }
+    EXPECT_FALSE(doc().map().isHexDirty(1, 0));
+    EXPECT_FALSE(doc().map().isHexDirty(5, 6));
 }
 
 TEST_F(MapState, VisibilityFollowsScoutingAlliesAndDetectionRadii)

@@ -106,7 +106,15 @@ void scoutSide(KVORDocument& doc, int side)
 void scoutAround(KVORDocument& doc, int col, int row, int code, int index)
 {
     const TroopRecord& t = Troop(doc, code, index);
+    ScoutedLayer& scouted = Layers(doc).scouted;
+    // The layer covers the map: the disc is written a row's run at a time
+    // instead of walked ring by ring.
+    const bool wholeMap = scouted.width() == MapWidth(doc) && scouted.height() == MapHeight(doc);
     for (int l = 0; l < kAltitudeLayers; ++l) {
+        if (wholeMap) {
+            scouted.setScoutedWithin(SideOfCode(code), col, row, t.GetSightRange(doc, l), l);
+            continue;
+        }
         KVORHexRangeSetScouted scout(doc, SideOfCode(code), l);
         scout.run(col, row, t.GetSightRange(doc, l));
     }

@@ -1793,18 +1793,6 @@ int64_t KVOROptimizeProc::getSafeRouteCost(int col, int row) const
     return safe_.empty() ? -1 : getRouteCostIn(col, row, 1);
 }
 
-int64_t KVOROptimizeProc::getRouteCost(int col, int row, int64_t limit) const
-{
-    if (!inside(col, row) || route_.empty())
-        return -1;
-    if (!safe_.empty()) {
-        int64_t s = safe_[at(col, row)];
-        if (s >= 0 && (limit == -1 || s <= limit))
-            return s;
-    }
-    return route_[at(col, row)];
-}
-
 bool KVOROptimizeProc::hasTroopOnLayer(int col, int row, int layer) const
 {
     int l = RuleOption(doc_, kOption28Stacking) ? layer : 0;

@@ -299,7 +299,21 @@ public:
     // build cannot share a ground.
     bool reachesSafely(int64_t limit, const std::function<bool(size_t hex)>& accepts, RouteGroundCache& grounds);
 
-    int64_t getRouteCost(int col, int row, int64_t limit) const;
+    // The safe cost where it is known and within the limit (-1: any), else
+    // the route cost; -1 unreached. Inline: the searches around a troop ask
+    // it of every hex they pass.
+    int64_t getRouteCost(int col, int row, int64_t limit) const
+    {
+        if (!inside(col, row) || route_.empty())
+            return -1;
+        const size_t i = at(col, row);
+        if (!safe_.empty()) {
+            const int64_t s = safe_[i];
+            if (s >= 0 && (limit == -1 || s <= limit))
+                return s;
+        }
+        return route_[i];
+    }
     int64_t getSafeRouteCost(int col, int row) const;
     int64_t getRouteCostIn(int col, int row, int table) const;
     bool isReached(int col, int row) const { return getRouteCostIn(col, row, 0) >= 0 && inside(col, row); }
