@@ -9,7 +9,7 @@
 // MapWindowFrame is the same frame drawn through the map window
 // (GWinMap::DrawContents: its view, fog test and rectangle, then the pass).
 // Every frame is drawn whole (frames that would rest or be drawn in part
-// are not allowed to). The second argument turns the terrain cache off (0)
+// are not allowed to), its draws held for the present as the program's are. The second argument turns the terrain cache off (0)
 // or on (1): with it on, a frame draws the ground, links and roads as one
 // copy of the texture they were drawn into once; ScrollFrame moves the view
 // by a hex every frame (the cost of a frame while the player scrolls): at

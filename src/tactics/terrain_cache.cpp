@@ -219,6 +219,9 @@ bool TerrainCache::Fill(GDraw& draw, uint32_t clearColour)
     for (DrawPacket*& head : heads)
         if (head)
             draw.DrawPackets(&head); // ends with a flush: the last batch has reached the device
+    // Rasterised from now on, while the frame is built further: the copy
+    // into the back buffer waits for it only at the frame's end.
+    HostD3DSubmit();
     return true;
 }
 
@@ -362,6 +365,7 @@ bool TerrainCache::Shift(GDraw& draw, uint32_t clearColour, int ox, int oy, floa
             // The kept part over them, from the last picture.
             const RECT src{was.x0, was.y0, was.x1, was.y1}, dst{kept.x0, kept.y0, kept.x1, kept.y1};
             copied = device_->StretchRect(from, &src, drawing.level, &dst, D3DTEXF_POINT) == D3D_OK;
+            HostD3DSubmit();
         }
     }
     from->Release();

@@ -366,6 +366,73 @@ TEST_F(IdleRest, ATextureLockedOffTheMainThreadLeavesTheBatchToTheMainThread)
     loaded->Release();
 }
 
+// A frame that draws into a render-target texture (the tactical map's
+// terrain picture) sends those draws to GL at once and keeps its back-buffer
+// draws held for the present, so GL works on the texture while the frame is
+// built further. The picture is what drawing everything at once shows, also
+// when a held draw reads the texture before it is drawn into again.
+TEST_F(IdleRest, DrawsIntoATextureGoAheadWhileTheBackBufferStaysHeld)
+{
+    IDirect3DTexture9* picture = nullptr;
+    ASSERT_EQ(device->CreateTexture(REST_SIZE, REST_SIZE, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &picture, nullptr),
+              D3D_OK);
+    IDirect3DSurface9 *level = nullptr, *back = nullptr, *depth = nullptr;
+    ASSERT_EQ(picture->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &back), D3D_OK);
+    ASSERT_EQ(device->GetDepthStencilSurface(&depth), D3D_OK);
+    // The texture cleared to `ground` with a quad of `mark` at (0,0)-(8,8).
+    auto paint = [&](DWORD ground, DWORD mark) {
+        device->SetRenderTarget(0, level);
+        device->SetDepthStencilSurface(nullptr);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, ground, 1.0f, 0);
+        Quad(0, 0, 8, 8, 0.5f, mark);
+        device->SetRenderTarget(0, back);
+        device->SetDepthStencilSurface(depth);
+    };
+    device->SetRenderState(D3DRS_ZENABLE, 0);
+    Frame([&] { device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000040, 1.0f, 0); }, false); // after the set-up's fill
+    uint64_t beforePresent = 0;
+    const Shown copied = Frame([&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000040, 1.0f, 0);
+        const uint64_t start = HostD3DDrawCallCount();
+        paint(0xFFFF0000, 0xFF00FF00);
+        const RECT part{0, 0, 16, 16};
+        EXPECT_EQ(device->StretchRect(level, &part, back, &part, D3DTEXF_POINT), D3D_OK);
+        Quad(4, 4, 12, 12, 0.5f, 0xFFFFFFFF);
+        device->EndScene(); // the quad's batch ends
+        beforePresent = HostD3DDrawCallCount() - start;
+        device->BeginScene();
+    });
+    EXPECT_EQ(beforePresent, 1u) << "the texture's quad alone: the back buffer's copy and quad wait for the present";
+    EXPECT_EQ(At(copied.window, 2, 2), 0x00FF00u);
+    EXPECT_EQ(At(copied.window, 6, 6), 0xFFFFFFu);
+    EXPECT_EQ(At(copied.window, 14, 14), 0xFF0000u);
+    EXPECT_EQ(At(copied.window, 20, 20), 0x000040u);
+
+    // A held draw reads the texture, which is then drawn into again: the
+    // held draw shows the texture as it was when it was drawn.
+    const Shown redrawn = Frame([&] {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000040, 1.0f, 0);
+        paint(0xFFFF0000, 0xFF00FF00);
+        device->SetTexture(0, picture);
+        BoundTextureQuad(0, 0, 16, 16);
+        device->SetTexture(0, nullptr);
+        paint(0xFF0000FF, 0xFFFFFF00);
+        device->SetTexture(0, picture);
+        BoundTextureQuad(16, 16, 32, 32);
+        device->SetTexture(0, nullptr);
+    });
+    EXPECT_EQ(At(redrawn.window, 1, 1), 0x00FF00u);
+    EXPECT_EQ(At(redrawn.window, 12, 12), 0xFF0000u);
+    EXPECT_EQ(At(redrawn.window, 17, 17), 0xFFFF00u);
+    EXPECT_EQ(At(redrawn.window, 28, 28), 0x0000FFu);
+    depth->Release();
+    back->Release();
+    level->Release();
+    picture->Release();
+}
+
 // A sprite that moves a step among others (a waiting troop bobbing on the
 // map): the frame is drawn only around the primitives that changed, and its
 // picture is the one a whole draw of it gives. Frames that cannot be told

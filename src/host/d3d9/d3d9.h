@@ -398,8 +398,14 @@ void HostD3DClearLog();
 void HostD3DCaptureNextPresent(bool whole = false);
 bool HostD3DPresentedPixels(std::vector<uint8_t>* rgba, int* width, int* height);
 bool HostD3DPresentedWholePixels(std::vector<uint8_t>* rgba, int* width, int* height);
-// Waits until the GPU finished every draw issued so far (benchmarks).
+// Waits until the GPU finished every draw issued so far, those the frame
+// holds for its present included (benchmarks, after a present: the next
+// frame is then held as any other).
 void HostD3DFinish();
+// Sends the draws issued so far into a texture on to GL's rasteriser
+// without waiting for them (the device's thread; a frame's held draws into
+// the back buffer stay held).
+void HostD3DSubmit();
 // The number of GL draw calls issued since the last reset (batching checks).
 uint64_t HostD3DDrawCallCount();
 void HostD3DResetDrawCallCount();

@@ -295,9 +295,17 @@ void HostD3DFinish()
 {
     HostGlSection glTime;
     if (g_device && g_device->IsGl()) {
-        g_device->StopResting();
+        // Called between frames, it leaves the next frame held as the
+        // program's frames are (a frame begun holds nothing yet).
+        if (g_device->HoldsDraws())
+            g_device->StopResting();
         glFinish();
     }
+}
+void HostD3DSubmit()
+{
+    if (g_device && g_device->IsGl())
+        g_device->Submit();
 }
 HostDevice* HostCurrentDevice()
 {

@@ -184,6 +184,12 @@ bool HostDevice::HoldBatch()
         needs |= GL_STENCIL_BUFFER_BIT;
     const bool pure = k.target == m_backBuffer && m_colorCleared &&
                       (!needs || (k.depth == m_clearedDepth && (m_depthCleared & needs) == needs));
+    if (!pure && DrawsApartFromHeld(k.target, k.depth)) {
+        // Into a texture the held batches do not read: drawn at once, and
+        // the back buffer's batches stay held behind it.
+        m_framePure = false;
+        return false;
+    }
     if (!pure) {
         // Drawn at once after what was held.
         m_framePure = false;
@@ -200,6 +206,38 @@ bool HostDevice::HoldBatch()
     m_held.push_back({k, m_heldVertices.size(), m_batch.size(), k.tex0 ? k.tex0->version.load() : 0});
     m_heldVertices.insert(m_heldVertices.end(), m_batch.begin(), m_batch.end());
     return true;
+}
+
+bool HostDevice::DrawsApartFromHeld(const HostSurface* target, const HostSurface* depth)
+{
+    // A texture's pixels depend only on the draws into it: the held batches
+    // draw into the back buffer alone, so one that does not sample the
+    // texture finds the same pixels whichever is drawn first. A depth surface
+    // could be one the held batches test.
+    if (!OnMainThread() || !target || depth || target->kind != HostSurface::TextureLevel || !target->owner)
+        return false;
+    std::lock_guard<std::mutex> g(m_heldLock);
+    for (const HeldBatch& h : m_held)
+        if (h.key.tex0 == target->owner)
+            return false;
+    return true;
+}
+
+bool HostDevice::HoldsDraws()
+{
+    if (!m_batch.empty())
+        return true;
+    std::lock_guard<std::mutex> g(m_heldLock);
+    return m_holding && !m_held.empty();
+}
+
+void HostDevice::Submit()
+{
+    if (!m_gl || !OnMainThread())
+        return;
+    FlushBatch();
+    HostGlSection glTime;
+    glFlush();
 }
 
 bool HostDevice::HoldClear(DWORD flags, DWORD color, float z, DWORD stencil)

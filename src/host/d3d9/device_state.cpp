@@ -174,8 +174,12 @@ HRESULT HostDevice::Clear(DWORD, const void*, DWORD flags, DWORD color, float z,
         return D3DERR_INVALIDCALL;
     if (!m_depth)
         flags &= D3DCLEAR_TARGET;
-    if (m_holding && !HoldClear(flags, color, z, stencil))
-        StopResting();
+    if (m_holding && !HoldClear(flags, color, z, stencil)) {
+        if (DrawsApartFromHeld(m_target, m_depth))
+            m_framePure = false; // cleared at once, the held batches kept
+        else
+            StopResting();
+    }
     if (!m_gl) {
         // Pixels kept in memory for read-back tests: fill the viewport.
         // One row of the colour, then copies of it.

@@ -274,6 +274,10 @@ public:
     // GL use but the batches and the whole-surface clears calls it first.
     // Another thread only marks the frame to be drawn.
     void StopResting();
+    // See HostD3DSubmit.
+    void Submit();
+    // Whether the frame holds draws back for its present (or builds a batch).
+    bool HoldsDraws();
     // See HostD3DBackBufferOnlyCleared.
     bool BackBufferOnlyCleared(uint32_t* colour);
     // A texture or surface that ends, on the device's thread: the device's
@@ -322,6 +326,9 @@ private:
     // Resting (device_rest.cpp).
     bool HoldBatch();
     bool HoldClear(DWORD flags, DWORD color, float z, DWORD stencil);
+    // Whether a draw or clear into this target can go to GL at once while the
+    // frame's batches stay held (see HoldBatch).
+    bool DrawsApartFromHeld(const HostSurface* target, const HostSurface* depth);
     void DrawHeld();
     bool RestOnPresent(int w, int h);
     struct DamageRect
