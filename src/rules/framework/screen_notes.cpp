@@ -13,6 +13,7 @@ template <class... F> struct Overloads : F...
 {
     using F::operator()...;
 };
+template <class... F> Overloads(F...) -> Overloads<F...>;
 
 // A hex as a word: row << 16 | column, each half 16 bits.
 uintptr_t HexWord(HexPos p)
