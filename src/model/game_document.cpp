@@ -455,18 +455,6 @@ void KVORDocument::loadRuleClasses()
     }
 }
 
-int TurnState::getRuleOption(int n) const
-{
-    if (n == 8 || n == 26 || n == 48)
-        return 0;
-    return getRuleOptionRaw(n);
-}
-
-int TurnState::getRuleOptionRaw(int n) const
-{
-    return (n >= 0 && n + 1 < int(kRuleOptionBlockSize)) ? ruleOptions_[n + 1] : 0;
-}
-
 void TurnState::setRuleOption(int n, int value)
 {
     if (n >= 0 && n + 1 < int(kRuleOptionBlockSize))

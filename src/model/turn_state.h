@@ -82,8 +82,11 @@ public:
     int getGameOutcome() const { return gameOutcome_; }
     void setGameOutcome(int outcome) { gameOutcome_ = outcome; }
     // Options 8, 26 and 48 always read 0 here; getRuleOptionRaw gives the stored byte.
-    int getRuleOption(int n) const;
-    int getRuleOptionRaw(int n) const;
+    int getRuleOption(int n) const { return n == 8 || n == 26 || n == 48 ? 0 : getRuleOptionRaw(n); }
+    int getRuleOptionRaw(int n) const
+    {
+        return (n >= 0 && n + 1 < int(kRuleOptionBlockSize)) ? ruleOptions_[size_t(n) + 1] : 0;
+    }
     void setRuleOption(int n, int value);
     // The rule class the block was filled from (its byte 0).
     int getRuleClassNumber() const { return ruleOptions_[0]; }

@@ -20,19 +20,6 @@ using namespace ov::host;
 
 namespace {
 
-// The leak checker's build keeps the libraries loaded once opened.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLibrariesStay = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLibrariesStay = true;
-#else
-constexpr bool kLibrariesStay = false;
-#endif
-#else
-constexpr bool kLibrariesStay = false;
-#endif
-
 bool DecoderLibraryMapped()
 {
     std::ifstream maps("/proc/self/maps");
@@ -107,10 +94,11 @@ TEST_F(MovieTest, PlaysToItsEnd)
 {
     CMoviePlayer player;
     const bool mappedBefore = DecoderLibraryMapped();
-    EXPECT_TRUE(!mappedBefore || kLibrariesStay);
+    const bool stay = MovieLibrariesStayLoaded(); // the leak checker's build
+    EXPECT_TRUE(!mappedBefore || stay);
     EXPECT_EQ(player.Play("/MOVIE/OPENING.MP4", 0, 127), 0);
     EXPECT_TRUE(sink.decoderMapped);
-    EXPECT_EQ(DecoderLibraryMapped(), kLibrariesStay); // closed with the movie
+    EXPECT_EQ(DecoderLibraryMapped(), stay); // closed with the movie
     EXPECT_EQ(sink.frames, 125); // five seconds at 25 pictures a second
     EXPECT_EQ(sink.width, 320);
     EXPECT_EQ(sink.height, 240);

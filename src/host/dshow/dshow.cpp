@@ -420,6 +420,11 @@ ULONG IGraphBuilder::Release()
     return left;
 }
 
+bool MovieLibrariesStayLoaded()
+{
+    return dshow_detail::kKeepLoaded != 0;
+}
+
 HRESULT CreateFilterGraph(IGraphBuilder** out)
 {
     if (!out)

@@ -96,3 +96,6 @@ using IBasicVideo = IGraphBuilder;
 using IBasicAudio = IGraphBuilder;
 
 HRESULT CreateFilterGraph(IGraphBuilder** out);
+// Whether FFmpeg's libraries stay loaded once a graph opened them (the leak
+// checker's build) instead of closing with the last graph.
+bool MovieLibrariesStayLoaded();
