@@ -29,9 +29,6 @@ std::string ReadWhole(const std::string& path)
 
 TEST(CampaignBattle, TheRedHeadquartersWalkedOntoKeepsTheTurnsGoingAndTakenEndsTheBattleClearingTheMission)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "a four-turn battle with its stage's scripts at the battle screen's own pace: over the "
-                        "300 s limit under the thread checker beside the other tests (72 s in the optimised build)";
     const std::string data = std::string(OSTREVAN_SOURCE_DIR) + "/tests/home/data/";
     const std::string walk = ReadWhole(data + "campaign_camp1.pad");
     const size_t turn3 = walk.find("# Turn 3");

@@ -30,10 +30,6 @@ std::string MissingInOrder(const std::string& transcript, const std::vector<std:
 
 TEST(PlayrunWalk, TheCampaignGoesFromTheTitleThroughABattleBackToTheHomeBase)
 {
-    if (ov::test::kThreadChecked)
-        GTEST_SKIP() << "a three-turn battle between the title and the home base, its stage's scripts included: "
-                        "over the 300 s limit under the thread checker beside the other tests (90 s in the "
-                        "optimised build)";
     int status = -1;
     const std::string out = RunWalk("campaign_walk.play", status);
     ASSERT_EQ(status, 0) << out;
