@@ -18,6 +18,8 @@
 #include "rules/turn/troop_service.h"
 #include "rules/turn/victory.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -229,6 +231,9 @@ void KVORGameMainThread::refreshAll()
 void KVORGameMainThread::run()
 {
     SetTurnThreadName("KVORGameMainThread");
+    // The passes' 10 ms sleeps are the game's pace: wake as near their end
+    // as the timer allows, not up to the default 50 us slack later.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     // The map command thread's start hand-shake: it signals the event once
     // it has initialised. Without a starter (headless) there is none to wait for.
     {
