@@ -40,9 +40,10 @@ int KeyNumber(const char* name)
     return -1;
 }
 
-bool KeyPressed(const char* name)
+// The debug keys act when they are let go, as the engine's key query answers.
+bool KeyReleased(const char* name)
 {
-    return CVInputMgr::GetInstance().IsKeyPressed(KeyNumber(name)) != 0;
+    return CVInputMgr::GetInstance().GetKey(KeyNumber(name)) != 0;
 }
 
 // Drops the scene's hold on an actor and deletes it once nothing holds it.
@@ -274,20 +275,20 @@ void CSceneMain::AdvanceCut()
 void CSceneMain::HandleDebugKeys()
 {
     CVActorMgr& actors = CVActorMgr::GetInstance();
-    if (KeyPressed("ESC") && !setup_.finished) {
+    if (KeyReleased("ESC") && !setup_.finished) {
         // Ends the battle as the last cut's end does.
         setup_.finished = 1;
         ReportBattleEvent("finished=esc");
     }
-    if (KeyPressed("P")) {
+    if (KeyReleased("P")) {
         paused_ = !paused_;
         actors.stepHold = paused_ ? 1 : 0;
     }
-    if (KeyPressed("S") && paused_)
+    if (KeyReleased("S") && paused_)
         actors.stepHold = 0;
-    if (KeyPressed("L"))
+    if (KeyReleased("L"))
         markers_ = !markers_;
-    if (KeyPressed("C"))
+    if (KeyReleased("C"))
         freeCamera_ = !freeCamera_;
     auto move = [this](int s, int delta) {
         const int last = lists_[std::clamp(side_[s].altitudeClass, 0, 3)].GetCount() - 1;
@@ -297,19 +298,19 @@ void CSceneMain::HandleDebugKeys()
         side_[s].listPosition = want;
         CreateUnitActors();
     };
-    if (KeyPressed("1"))
+    if (KeyReleased("1"))
         move(0, -1);
-    if (KeyPressed("2"))
+    if (KeyReleased("2"))
         move(0, 1);
-    if (KeyPressed("3"))
+    if (KeyReleased("3"))
         move(1, -1);
-    if (KeyPressed("4"))
+    if (KeyReleased("4"))
         move(1, 1);
-    if (KeyPressed("5") && setup_.weather > 0) {
+    if (KeyReleased("5") && setup_.weather > 0) {
         --setup_.weather;
         ApplyWeather();
     }
-    if (KeyPressed("6") && setup_.weather < WEATHERS - 1) {
+    if (KeyReleased("6") && setup_.weather < WEATHERS - 1) {
         ++setup_.weather;
         ApplyWeather();
     }

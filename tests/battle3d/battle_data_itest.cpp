@@ -411,8 +411,9 @@ TEST(B3drun, KeysEndOrCutTheBattle)
 {
     const Trace esc = RunTrace(DemoRecord("land.bin"), "--key 30:ESC");
     ASSERT_EQ(esc.status, 0) << esc.text;
-    EXPECT_EQ(esc.FrameOf("event finished=esc"), 30);
-    EXPECT_EQ(esc.Count("CLOSED frame 35 signals 1"), 1) << esc.lines.back();
+    // A debug key acts when it is let go: held on frame 30, up on 31.
+    EXPECT_EQ(esc.FrameOf("event finished=esc"), 31);
+    EXPECT_EQ(esc.Count("CLOSED frame 36 signals 1"), 1) << esc.lines.back();
     // The decide button starts the other cut at once; the battle then plays
     // that cut to its end.
     const Trace decide = RunTrace(DemoRecord("land.bin"), "--key 50:decide --key 51:6 --key 53:6");
@@ -420,7 +421,12 @@ TEST(B3drun, KeysEndOrCutTheBattle)
     EXPECT_EQ(decide.FrameOf("event cut=1"), 50);
     EXPECT_NE(decide.text.find("frame=50 finished=0 cut=1 focus=0 scene_frame=0 eye=24.00,5.00,-22.00 weather=0"),
               std::string::npos);
-    EXPECT_NE(decide.text.find("frame=53 finished=0 cut=1 focus=0 scene_frame=1 eye=23.60,5.04,-22.04 weather=2"),
+    // The weather key held on frames 51 and 53 steps the weather as it goes up, on 52 and 54.
+    EXPECT_NE(decide.text.find("frame=51 finished=0 cut=1 focus=0 scene_frame=0 eye=24.00,5.00,-22.00 weather=0"),
+              std::string::npos);
+    EXPECT_NE(decide.text.find("frame=52 finished=0 cut=1 focus=0 scene_frame=1 eye=23.60,5.04,-22.04 weather=1"),
+              std::string::npos);
+    EXPECT_NE(decide.text.find("frame=54 finished=0 cut=1 focus=0 scene_frame=2 eye=23.19,5.09,-22.09 weather=2"),
               std::string::npos);
     EXPECT_GT(decide.FrameOf("event finished=wrap"), 450);
 }

@@ -8,8 +8,9 @@
 // over the data root DIR (default: the windowsroot folder next to the
 // program's folder); with --date it reaches a screen whose date has the
 // time value T and whose map has day length D (default 3). At most N frames
-// run (default 2000). --key presses a debug key of the scene (ESC, P, S, L,
-// C, 1-6) or the decide button ("decide") in frame F; --shot writes the
+// run (default 2000). --key holds a debug key of the scene (ESC, P, S, L,
+// C, 1-6) down in frame F, so the scene acts on it in frame F + 1 as it
+// goes up, or presses the decide button ("decide") in frame F; --shot writes the
 // picture after frame F as a 1920 x 1080 PNG (an OpenGL device is opened;
 // SDL_VIDEODRIVER=offscreen runs without a display).
 //
