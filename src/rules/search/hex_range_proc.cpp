@@ -70,16 +70,20 @@ void HexPositionList::Sort(bool (*less)(const HexPositionEntry&, const HexPositi
     }
 }
 
-// The selection sort above in O(n log n) with the same result: a tournament
-// tree over the unsorted tail names the entry the scan would pick (the
-// least, the last of equals), which is swapped to the front as the scan
-// does; the two positions the swap touched are replayed up the tree.
-void HexPositionList::treeSort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&))
+namespace {
+// The selection sort of HexPositionList::Sort in O(n log n) with the same
+// result: a tournament tree over the unsorted tail names the entry the scan
+// would pick (the least, the last of equals), which is swapped to the front
+// as the scan does; the two positions the swap touched are replayed up the
+// tree. A template, so the list's own orders are compared inline.
+template <typename Less> void TreeSort(HexPositionEntry* entries, int count, Less less)
 {
     int leaves = 1;
-    while (leaves < count_)
+    while (leaves < count)
         leaves *= 2;
-    std::vector<int> tree(size_t(leaves) * 2, -1);
+    thread_local std::vector<int> treeStore;
+    treeStore.assign(size_t(leaves) * 2, -1);
+    int* const tree = treeStore.data();
     auto better = [&](int a, int b) {
         if (a < 0)
             return b;
@@ -87,25 +91,41 @@ void HexPositionList::treeSort(bool (*less)(const HexPositionEntry&, const HexPo
             return a;
         // The scan keeps a later entry unless the earlier one is strictly less.
         const int first = std::min(a, b), later = std::max(a, b);
-        return less(entries_[first], entries_[later]) ? first : later;
+        return less(entries[first], entries[later]) ? first : later;
     };
     auto replay = [&](int leaf) {
         for (int n = (leaf + leaves) / 2; n >= 1; n /= 2)
-            tree[size_t(n)] = better(tree[size_t(2 * n)], tree[size_t(2 * n + 1)]);
+            tree[n] = better(tree[2 * n], tree[2 * n + 1]);
     };
-    for (int i = 0; i < count_; ++i)
-        tree[size_t(leaves + i)] = i;
+    for (int i = 0; i < count; ++i)
+        tree[leaves + i] = i;
     for (int n = leaves - 1; n >= 1; --n)
-        tree[size_t(n)] = better(tree[size_t(2 * n)], tree[size_t(2 * n + 1)]);
-    for (int i = 0; i + 1 < count_; ++i) {
+        tree[n] = better(tree[2 * n], tree[2 * n + 1]);
+    for (int i = 0; i + 1 < count; ++i) {
         const int pick = tree[1];
         if (pick != i)
-            std::swap(entries_[i], entries_[pick]);
-        tree[size_t(leaves + i)] = -1;
+            std::swap(entries[i], entries[pick]);
+        tree[leaves + i] = -1;
         replay(i);
         if (pick != i)
             replay(pick);
     }
+}
+} // namespace
+
+void HexPositionList::treeSort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&))
+{
+    HexPositionEntry* const entries = entries_.get();
+    if (less == ValueAscending)
+        TreeSort(entries, count_,
+                 [](const HexPositionEntry& a, const HexPositionEntry& b) { return uint32_t(a.value) < uint32_t(b.value); });
+    else if (less == ValueDescending)
+        TreeSort(entries, count_,
+                 [](const HexPositionEntry& a, const HexPositionEntry& b) { return uint32_t(b.value) < uint32_t(a.value); });
+    else if (less == KeyAscending)
+        TreeSort(entries, count_, [](const HexPositionEntry& a, const HexPositionEntry& b) { return a.key < b.key; });
+    else
+        TreeSort(entries, count_, less);
 }
 
 bool HexPositionList::ValueAscending(const HexPositionEntry& a, const HexPositionEntry& b)
