@@ -211,20 +211,24 @@ TEST(PositionList, SortTiesPickTheLastEqualAndNegativesGoLast)
     EXPECT_EQ(keys.At(2).key, int64_t(1) << 40);
 }
 
+// The selection scan HexPositionList::Sort stands for: the least, the last
+// of equals, swapped to the front.
+std::vector<HexPositionEntry> ScanSorted(std::vector<HexPositionEntry> v)
+{
+    for (size_t i = 0; i + 1 < v.size(); ++i) {
+        size_t candidate = i;
+        for (size_t j = i + 1; j < v.size(); ++j)
+            if (!HexPositionList::ValueAscending(v[candidate], v[j]))
+                candidate = j;
+        std::swap(v[i], v[candidate]);
+    }
+    return v;
+}
+
 TEST(PositionList, LongListsSortExactlyAsTheScanDoes)
 {
     // Long lists take the tree sort; ties must land where the scan puts them,
     // whose swaps reorder the equal entries left behind.
-    auto scan = [](std::vector<HexPositionEntry> v) {
-        for (size_t i = 0; i + 1 < v.size(); ++i) {
-            size_t candidate = i;
-            for (size_t j = i + 1; j < v.size(); ++j)
-                if (!HexPositionList::ValueAscending(v[candidate], v[j]))
-                    candidate = j;
-            std::swap(v[i], v[candidate]);
-        }
-        return v;
-    };
     uint32_t seed = 12345;
     for (int n : {25, 26, 64, 100, 257, 1000}) {
         for (int spread : {1, 3, 50}) {
@@ -237,10 +241,52 @@ TEST(PositionList, LongListsSortExactlyAsTheScanDoes)
                 l.Add(in.back());
             }
             l.Sort(HexPositionList::ValueAscending);
-            const std::vector<HexPositionEntry> want = scan(in);
+            const std::vector<HexPositionEntry> want = ScanSorted(in);
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ(l.At(i).key, want[size_t(i)].key) << "n " << n << " spread " << spread << " at " << i;
         }
+    }
+}
+
+TEST(PositionList, ALongListChangedAfterAPartialReadIsSortedWhole)
+{
+    // A long list is put in order as far as it is read: a change after the
+    // first reads must find every entry where the whole sort puts it.
+    enum Change { kSwap, kSet, kAdd, kSortAgain };
+    const HexPositionEntry extra{7, 7, 0, -1};
+    for (Change change : {kSwap, kSet, kAdd, kSortAgain}) {
+        std::vector<HexPositionEntry> in;
+        HexPositionList l;
+        for (int i = 0; i < 100; ++i) {
+            in.push_back({int16_t(i), 0, (i * 37) % 3, i});
+            l.Add(in.back());
+        }
+        l.Sort(HexPositionList::ValueAscending);
+        std::vector<HexPositionEntry> want = ScanSorted(in);
+        const HexPositionEntry& first = l.At(0);
+        EXPECT_EQ(l.At(1).key, want[1].key);
+        EXPECT_EQ(first.key, want[0].key); // an entry read stays in place
+        switch (change) {
+        case kSwap:
+            l.Swap(2, 99);
+            std::swap(want[2], want[99]);
+            break;
+        case kSet:
+            l.Set(50, extra);
+            want[50] = extra;
+            break;
+        case kAdd:
+            l.Add(extra);
+            want.push_back(extra);
+            break;
+        case kSortAgain:
+            l.Sort(HexPositionList::ValueAscending); // sorted input: the scan's order of it
+            want = ScanSorted(want);
+            break;
+        }
+        ASSERT_EQ(l.Count(), int(want.size()));
+        for (int i = 0; i < l.Count(); ++i)
+            ASSERT_EQ(l.At(i).key, want[size_t(i)].key) << "change " << int(change) << " at " << i;
     }
 }
 

@@ -19,6 +19,7 @@ HexPositionList::HexPositionList() : capacity_(kGrowth) {}
 
 void HexPositionList::Add(const HexPositionEntry& e)
 {
+    finishSort();
     if (!entries_)
         entries_ = std::make_unique<HexPositionEntry[]>(size_t(capacity_));
     if (count_ >= capacity_) {
@@ -34,8 +35,12 @@ void HexPositionList::Add(const HexPositionEntry& e)
 
 const HexPositionEntry& HexPositionList::At(int i) const
 {
-    if (i >= 0 && i < count_)
+    if (i >= 0 && i < count_) {
+        // The picks only move entries at or after sorted_.
+        if (picking_ && i >= sorted_)
+            pickTo(i + 1);
         return entries_[i];
+    }
     OV_LOG_ERROR("rules", "position list: index %d outside the %d entries", i, count_);
     thread_local HexPositionEntry zero;
     zero = HexPositionEntry();
@@ -44,20 +49,106 @@ const HexPositionEntry& HexPositionList::At(int i) const
 
 void HexPositionList::Set(int i, const HexPositionEntry& e)
 {
+    finishSort();
     if (i >= 0 && i < count_)
         entries_[i] = e;
 }
 
 void HexPositionList::Swap(int i, int j)
 {
+    finishSort();
     if (i >= 0 && i < count_ && j >= 0 && j < count_)
         std::swap(entries_[i], entries_[j]);
 }
 
+namespace {
+// The selection sort of HexPositionList::Sort in O(n log n) with the same
+// result: a tournament tree over the unsorted tail names the entry the scan
+// would pick (the least, the last of equals), which is swapped to the front
+// as the scan does; the two positions the swap touched are replayed up the
+// tree. Templates, so the list's own orders are compared inline.
+template <typename Less> struct TreePicks
+{
+    HexPositionEntry* entries;
+    int* tree;
+    int leaves;
+    Less less;
+
+    int better(int a, int b) const
+    {
+        if (a < 0)
+            return b;
+        if (b < 0)
+            return a;
+        // The scan keeps a later entry unless the earlier one is strictly less.
+        const int first = std::min(a, b), later = std::max(a, b);
+        return less(entries[first], entries[later]) ? first : later;
+    }
+    void replay(int leaf) const
+    {
+        for (int n = (leaf + leaves) / 2; n >= 1; n /= 2)
+            tree[n] = better(tree[2 * n], tree[2 * n + 1]);
+    }
+    // The tree over entries 0 to count - 1.
+    void build(int count) const
+    {
+        for (int i = 0; i < leaves; ++i)
+            tree[leaves + i] = i < count ? i : -1;
+        for (int n = leaves - 1; n >= 1; --n)
+            tree[n] = better(tree[2 * n], tree[2 * n + 1]);
+    }
+    // The scan's steps from..to - 1.
+    void pick(int from, int to) const
+    {
+        for (int i = from; i < to; ++i) {
+            const int chosen = tree[1];
+            if (chosen != i)
+                std::swap(entries[i], entries[chosen]);
+            tree[leaves + i] = -1;
+            replay(i);
+            if (chosen != i)
+                replay(chosen);
+        }
+    }
+};
+
+// Calls go(TreePicks) with the list's own orders compared inline.
+template <typename Go>
+void WithPicks(bool (*less)(const HexPositionEntry&, const HexPositionEntry&), HexPositionEntry* entries, int* tree,
+               int leaves, Go go)
+{
+    if (less == HexPositionList::ValueAscending) {
+        auto l = [](const HexPositionEntry& a, const HexPositionEntry& b) {
+            return uint32_t(a.value) < uint32_t(b.value);
+        };
+        go(TreePicks<decltype(l)>{entries, tree, leaves, l});
+    } else if (less == HexPositionList::ValueDescending) {
+        auto l = [](const HexPositionEntry& a, const HexPositionEntry& b) {
+            return uint32_t(b.value) < uint32_t(a.value);
+        };
+        go(TreePicks<decltype(l)>{entries, tree, leaves, l});
+    } else if (less == HexPositionList::KeyAscending) {
+        auto l = [](const HexPositionEntry& a, const HexPositionEntry& b) { return a.key < b.key; };
+        go(TreePicks<decltype(l)>{entries, tree, leaves, l});
+    } else {
+        go(TreePicks<decltype(less)>{entries, tree, leaves, less});
+    }
+}
+} // namespace
+
 void HexPositionList::Sort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&))
 {
+    finishSort();
     if (count_ > kTreeSortFrom) {
-        treeSort(less);
+        // The tree is built now; the picks are made as the entries are read.
+        leaves_ = 1;
+        while (leaves_ < count_)
+            leaves_ *= 2;
+        tree_.resize(size_t(leaves_) * 2);
+        less_ = less;
+        WithPicks(less_, entries_.get(), tree_.data(), leaves_, [&](const auto& t) { t.build(count_); });
+        picking_ = true;
+        sorted_ = 0;
         return;
     }
     for (int i = 0; i + 1 < count_; ++i) {
@@ -70,42 +161,15 @@ void HexPositionList::Sort(bool (*less)(const HexPositionEntry&, const HexPositi
     }
 }
 
-// The selection sort above in O(n log n) with the same result: a tournament
-// tree over the unsorted tail names the entry the scan would pick (the
-// least, the last of equals), which is swapped to the front as the scan
-// does; the two positions the swap touched are replayed up the tree.
-void HexPositionList::treeSort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&))
+void HexPositionList::pickTo(int end) const
 {
-    int leaves = 1;
-    while (leaves < count_)
-        leaves *= 2;
-    std::vector<int> tree(size_t(leaves) * 2, -1);
-    auto better = [&](int a, int b) {
-        if (a < 0)
-            return b;
-        if (b < 0)
-            return a;
-        // The scan keeps a later entry unless the earlier one is strictly less.
-        const int first = std::min(a, b), later = std::max(a, b);
-        return less(entries_[first], entries_[later]) ? first : later;
-    };
-    auto replay = [&](int leaf) {
-        for (int n = (leaf + leaves) / 2; n >= 1; n /= 2)
-            tree[size_t(n)] = better(tree[size_t(2 * n)], tree[size_t(2 * n + 1)]);
-    };
-    for (int i = 0; i < count_; ++i)
-        tree[size_t(leaves + i)] = i;
-    for (int n = leaves - 1; n >= 1; --n)
-        tree[size_t(n)] = better(tree[size_t(2 * n)], tree[size_t(2 * n + 1)]);
-    for (int i = 0; i + 1 < count_; ++i) {
-        const int pick = tree[1];
-        if (pick != i)
-            std::swap(entries_[i], entries_[pick]);
-        tree[size_t(leaves + i)] = -1;
-        replay(i);
-        if (pick != i)
-            replay(pick);
-    }
+    // The scan's last step places the last two entries.
+    const int to = std::min(end, count_ - 1);
+    if (to > sorted_)
+        WithPicks(less_, entries_.get(), tree_.data(), leaves_, [&](const auto& t) { t.pick(sorted_, to); });
+    sorted_ = std::max(sorted_, to);
+    if (sorted_ >= count_ - 1)
+        picking_ = false;
 }
 
 bool HexPositionList::ValueAscending(const HexPositionEntry& a, const HexPositionEntry& b)

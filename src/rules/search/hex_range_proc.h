@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace ov::model {
 class KVORDocument;
@@ -49,22 +50,43 @@ public:
     int Count() const { return count_; }
     int Capacity() const { return capacity_; }
     bool IsEmpty() const { return count_ == 0; }
-    void Clear() { count_ = 0; }
+    void Clear()
+    {
+        count_ = 0;
+        picking_ = false;
+    }
 
     // Selection sort; among equal entries the last one scanned is taken first.
+    // A long list is put in that order as far as it is read: most readers
+    // stop at the first entry that serves.
     void Sort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&));
     static bool ValueAscending(const HexPositionEntry& a, const HexPositionEntry& b);
     static bool ValueDescending(const HexPositionEntry& a, const HexPositionEntry& b);
     static bool KeyAscending(const HexPositionEntry& a, const HexPositionEntry& b);
 
 private:
-    void treeSort(bool (*less)(const HexPositionEntry&, const HexPositionEntry&));
+    // The selection sort's picks from the tournament tree (Sort) until the
+    // entries before `end` stand where the whole sort puts them.
+    void pickTo(int end) const;
+    // Every entry in its sorted place, before the list is changed.
+    void finishSort() const
+    {
+        if (picking_)
+            pickTo(count_);
+    }
     // Below this many entries the plain scan is the faster of the two.
     static constexpr int kTreeSortFrom = 24;
     static constexpr int kGrowth = 10;
     int capacity_ = 0;
     int count_ = 0;
     std::unique_ptr<HexPositionEntry[]> entries_;
+    // A sort under way: the entries before sorted_ are in place; tree_
+    // (leaves_ leaves) names the pick among the rest by less_.
+    mutable bool picking_ = false;
+    mutable int sorted_ = 0;
+    int leaves_ = 0;
+    mutable std::vector<int> tree_;
+    bool (*less_)(const HexPositionEntry&, const HexPositionEntry&) = nullptr;
 };
 
 // Where the walk around (centreCol, centreRow) passes (col, row): its ring
