@@ -107,6 +107,8 @@ std::string StageFlagName(const char* kind, int stage);
 inline constexpr const char* kStageListFile = "UI/110_KYOTEN_S_MENU.MNU";
 inline constexpr int kStageListLayer = 11, kStageDetailLayer = 10;
 inline constexpr const char* kStageRowTitle = "KYOTEN_M_SCEN_TXT";
+// The picture a row's title is clipped to while it slides.
+inline constexpr const char* kStageRowTitleMask = "KYOTEN_M_SCEN_MASK";
 inline constexpr const char* kStageRowCleared = "KYOTEN_M_SCEN_CLEAR";
 // The mark right of a row where the request page's link line starts.
 inline constexpr const char* kStageRowLink = "KYOTEN_S_MENU_LINK";

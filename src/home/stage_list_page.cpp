@@ -1,6 +1,7 @@
 #include "home/stage_list_page.h"
 
 #include "app/layout_link.h"
+#include "engine/core/name_hash.h"
 #include "engine/ui/list_object.h"
 #include "engine/ui/ui_player.h"
 #include "home/home_screen.h"
@@ -43,6 +44,9 @@ void GHomeStageList::MakeLayouts(const char* detailFile, bool endOnDetail)
         } else {
             Log(LogLevel::Warning, "home", "not found uiobject:%s", kStageRowTitle);
         }
+        for (int row = 0; row < list->GetRowCount(); ++row)
+            if (UIBaseObject* title = FindRowObject(list->GetRowCell(row), kStageRowTitle))
+                title->SetMaskObject(true, ov::core::CalcNameHash(kStageRowTitleMask));
     }
 }
 

@@ -367,4 +367,68 @@ TEST(HomeGolden, TheResearchPage)
     script.reset();
 }
 
+// A request title wider than its row slides inside the row's frame: no
+// glyph is drawn right of the title's mask (x 20 to 290 of the row, the
+// list standing at 60, 200), while the part inside it shows.
+TEST(HomeGolden, ALongRequestTitleStaysInsideItsRow)
+{
+    const std::string root = OSTREVAN_BINARY_DIR "/windowsroot";
+    script::StoryScreenScope screen(root);
+    ASSERT_TRUE(screen.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
+    model::SetModelDataRoot(root + "/");
+    CreateGameSingletons();
+    model::KVORDocument& doc = *model::GetGameDocument();
+    model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    corps.Init();
+    corps.ClearUnits();
+    doc.turn().ruleOptions().fill(0);
+    corps.SetFunds(250000);
+    corps.AddUnit(doc, 3854, -1, -1);
+    std::vector<model::ScenarioInfoRecord> missions;
+    for (int i = 0; i < doc.tables().getScenarioInfoCount(); ++i)
+        missions.push_back(doc.tables().getScenarioInfo(i));
+    ASSERT_FALSE(missions.empty());
+    const std::vector<model::ScenarioInfoRecord> kept = missions;
+    // Twenty full-width characters: 480 pixels at the row's 24.
+    const std::string title = HomeSjis("国境の町を守り東から迫る敵部隊を撃退する作戦");
+    ASSERT_EQ(title.size(), 44u);
+    std::memcpy(&missions[0].bytes[2], title.data(), 40);
+    missions[0].bytes[42] = 0;
+    doc.tables().setScenarioInfo(missions);
+    model::GetHomeEntryState().pendingCommand = 1;
+
+    auto script = std::make_unique<GoldenScript>();
+    auto* home = new GMainWinHome(1920, 1080);
+    home->SetParent(script.get(), HOME_CHILD_ID);
+    script->SetChild(home, HOME_CHILD_ID);
+    home->Enter();
+    Frames(screen, *home, 60);
+    auto* requests = dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage());
+    ASSERT_NE(requests, nullptr);
+    ASSERT_EQ(requests->Cursor(), 0);
+    // Bright pixels in a box of the first row (glyphs are white; the row's
+    // fill is dark and its frame lies outside both boxes).
+    auto brightIn = [](const std::vector<uint8_t>& img, int x0, int x1) {
+        int n = 0;
+        for (int y = 216; y < 256; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint8_t* p = &img[(size_t(y) * GOLDEN_WIDTH + size_t(x)) * 4];
+                n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return n;
+    };
+    // At rest and then while it slides.
+    for (int frames : {0, 150}) {
+        Frames(screen, *home, frames);
+        home->FrameWork(0);
+        screen.DrawFrame();
+        const std::vector<uint8_t> img = GoldenReadBack();
+        EXPECT_EQ(brightIn(img, 354, 474), 0) << "glyphs right of the mask after " << frames << " frames";
+        EXPECT_GT(brightIn(img, 84, 346), 0) << "the title shows inside the mask after " << frames << " frames";
+    }
+    EXPECT_GT(requests->TitleShift(), 0.0f) << "the title was sliding";
+    doc.tables().setScenarioInfo(kept);
+    script.reset();
+}
+
 } // namespace
