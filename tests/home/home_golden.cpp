@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -110,27 +111,43 @@ std::string Shot(script::StoryScreenScope& screen, GMainWinHome& home, const cha
     return GoldenCompare(scene);
 }
 
+// A fresh corps of 250,000 in funds holding `units`, every rule option off.
+model::KVORDocument& FreshCorps(std::initializer_list<int> units)
+{
+    CreateGameSingletons();
+    model::KVORDocument& doc = *model::GetGameDocument();
+    model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
+    corps.Init();
+    corps.ClearUnits();
+    doc.turn().ruleOptions().fill(0);
+    corps.SetFunds(250000);
+    for (int n : units)
+        corps.AddUnit(doc, n, -1, -1);
+    return doc;
+}
+
+// The home screen as the script's child, entered with the pending page
+// command and run for 60 frames.
+GMainWinHome* EnterHome(script::StoryScreenScope& screen, GoldenScript& script, int pendingCommand)
+{
+    model::GetHomeEntryState().pendingCommand = pendingCommand;
+    auto* home = new GMainWinHome(1920, 1080);
+    home->SetParent(&script, HOME_CHILD_ID);
+    script.SetChild(home, HOME_CHILD_ID);
+    home->Enter();
+    Frames(screen, *home, 60);
+    return home;
+}
+
 TEST(HomeGolden, TheHomeBaseAndItsListPages)
 {
     const std::string root = OSTREVAN_BINARY_DIR "/windowsroot";
     script::StoryScreenScope screen(root);
     ASSERT_TRUE(screen.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
     model::SetModelDataRoot(root + "/");
-    CreateGameSingletons();
-    model::MyCorpsInfo_t& corps = model::GetGameDocument()->corps().getCorpsInfo();
-    corps.Init();
-    corps.ClearUnits();
-    model::GetGameDocument()->turn().ruleOptions().fill(0);
-    corps.SetFunds(250000);
-    corps.AddUnit(*model::GetGameDocument(), 3854, -1, -1);
-    model::GetHomeEntryState().pendingCommand = 0;
-
+    FreshCorps({3854});
     auto script = std::make_unique<GoldenScript>();
-    auto* home = new GMainWinHome(1920, 1080);
-    home->SetParent(script.get(), HOME_CHILD_ID);
-    script->SetChild(home, HOME_CHILD_ID);
-    home->Enter();
-    Frames(screen, *home, 60);
+    GMainWinHome* home = EnterHome(screen, *script, 0);
     ASSERT_TRUE(home->Ready()) << "the layouts opened";
     EXPECT_EQ(Shot(screen, *home, "home_menu_facility"), "");
 
@@ -222,24 +239,11 @@ TEST(HomeGolden, TheWeaponCatalogue)
     script::StoryScreenScope screen(root);
     ASSERT_TRUE(screen.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
     model::SetModelDataRoot(root + "/");
-    CreateGameSingletons();
-    model::KVORDocument& doc = *model::GetGameDocument();
-    model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
-    corps.Init();
-    corps.ClearUnits();
-    doc.turn().ruleOptions().fill(0);
-    corps.SetFunds(250000);
-    corps.AddUnit(doc, 3854, -1, -1);
+    model::KVORDocument& doc = FreshCorps({3854});
     for (int n : {3801, 3840, 3867, 3877, 3882, 2001, 2005, 4001, 4003})
         doc.corps().markWeaponSeen(doc.tables().getWeaponIndexEntry(n) - 1, false);
-    model::GetHomeEntryState().pendingCommand = 0;
-
     auto script = std::make_unique<GoldenScript>();
-    auto* home = new GMainWinHome(1920, 1080);
-    home->SetParent(script.get(), HOME_CHILD_ID);
-    script->SetChild(home, HOME_CHILD_ID);
-    home->Enter();
-    Frames(screen, *home, 60);
+    GMainWinHome* home = EnterHome(screen, *script, 0);
     ASSERT_TRUE(home->Ready());
     home->SelectGroup(HOME_GROUP_LABORATORY);
     Frames(screen, *home, 20);
@@ -321,25 +325,12 @@ TEST(HomeGolden, TheResearchPage)
     script::StoryScreenScope screen(root);
     ASSERT_TRUE(screen.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
     model::SetModelDataRoot(root + "/");
-    CreateGameSingletons();
-    model::KVORDocument& doc = *model::GetGameDocument();
+    model::KVORDocument& doc = FreshCorps({3854, 3801, 2001, 4001});
     model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
-    corps.Init();
-    corps.ClearUnits();
-    doc.turn().ruleOptions().fill(0);
-    corps.SetFunds(250000);
-    for (int n : {3854, 3801, 2001, 4001})
-        corps.AddUnit(doc, n, -1, -1);
     doc.setDevelopPoints(3801, 350); // level 1 of 3
     doc.setDevelopPoints(2001, 100000); // all three levels
-    model::GetHomeEntryState().pendingCommand = 0;
-
     auto script = std::make_unique<GoldenScript>();
-    auto* home = new GMainWinHome(1920, 1080);
-    home->SetParent(script.get(), HOME_CHILD_ID);
-    script->SetChild(home, HOME_CHILD_ID);
-    home->Enter();
-    Frames(screen, *home, 60);
+    GMainWinHome* home = EnterHome(screen, *script, 0);
     ASSERT_TRUE(home->Ready());
     home->SelectGroup(HOME_GROUP_LABORATORY);
     Frames(screen, *home, 20);
@@ -376,14 +367,7 @@ TEST(HomeGolden, ALongRequestTitleStaysInsideItsRow)
     script::StoryScreenScope screen(root);
     ASSERT_TRUE(screen.ok) << "no OpenGL 3.3 device (SDL_VIDEODRIVER=offscreen?)";
     model::SetModelDataRoot(root + "/");
-    CreateGameSingletons();
-    model::KVORDocument& doc = *model::GetGameDocument();
-    model::MyCorpsInfo_t& corps = doc.corps().getCorpsInfo();
-    corps.Init();
-    corps.ClearUnits();
-    doc.turn().ruleOptions().fill(0);
-    corps.SetFunds(250000);
-    corps.AddUnit(doc, 3854, -1, -1);
+    model::KVORDocument& doc = FreshCorps({3854});
     std::vector<model::ScenarioInfoRecord> missions;
     for (int i = 0; i < doc.tables().getScenarioInfoCount(); ++i)
         missions.push_back(doc.tables().getScenarioInfo(i));
@@ -395,14 +379,8 @@ TEST(HomeGolden, ALongRequestTitleStaysInsideItsRow)
     std::memcpy(&missions[0].bytes[2], title.data(), 40);
     missions[0].bytes[42] = 0;
     doc.tables().setScenarioInfo(missions);
-    model::GetHomeEntryState().pendingCommand = 1;
-
     auto script = std::make_unique<GoldenScript>();
-    auto* home = new GMainWinHome(1920, 1080);
-    home->SetParent(script.get(), HOME_CHILD_ID);
-    script->SetChild(home, HOME_CHILD_ID);
-    home->Enter();
-    Frames(screen, *home, 60);
+    GMainWinHome* home = EnterHome(screen, *script, 1);
     auto* requests = dynamic_cast<GHomeFacilityRequestList*>(home->CurrentPage());
     ASSERT_NE(requests, nullptr);
     ASSERT_EQ(requests->Cursor(), 0);
